@@ -57,6 +57,7 @@ class BenchUi final : public Ui {
   void delay(int) override {}
   void sleep(int) override {}
   long long tick_ms() const override { return 0; }
+  LocalTime local_time() const override { return {}; }
   void message(const Text&) override {}
   std::optional<Text> choose_open_file(const Text&, const Text&) override { return std::nullopt; }
   std::optional<Text> choose_save_file(const Text&, const Text&) override { return std::nullopt; }

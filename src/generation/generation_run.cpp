@@ -7,6 +7,7 @@
 #include "generation/promotion_list.h"
 #include "platform/controls.h"
 #include "shell/shell_commands.h"
+#include "site/page_names.h"
 #include "templates/template_check.h"
 #include "templates/template_commands.h"
 #include "templates/template_store.h"
@@ -158,13 +159,15 @@ RunEnd run_keyword(Context& ctx, const Text& keyword, Tally& tally) {
       tally.template_name = ctx.ui.text(kTemplateNameBox);
     }
     if (made.stopped) {
-      ctx.ui.append_log(text_concat("关键词\"", ctx.state.current_keyword, ".htm\"已停止，只生成了",
-                                    number_to_text(made.cards), "个商品\r\n"));
+      ctx.ui.append_log(text_concat("关键词\"",
+                                    page_file_name(ctx.state.current_keyword, ctx.state.page_suffix),
+                                    "\"已停止，只生成了", number_to_text(made.cards), "个商品\r\n"));
       return RunEnd::Stopped;
     }
     ctx.ui.delay(100);
     // No line break: the next pass's first line continues this one.
-    ctx.ui.append_log(text_concat("生成关键词\"", ctx.state.current_keyword, ".htm\"完毕"));
+    ctx.ui.append_log(text_concat(
+        "生成关键词\"", page_file_name(ctx.state.current_keyword, ctx.state.page_suffix), "\"完毕"));
     return RunEnd::Finished;
   }
 }
@@ -212,6 +215,14 @@ void start_generation(Context& ctx) {
     ctx.ui.append_log("请输入查询关键词");
     return;
   }
+  // Read once: every page of the run gets the same suffix. Refused before
+  // the first request.
+  const std::optional<Text> suffix = page_suffix(ctx.ui.text(kPageSuffixBox));
+  if (!suffix) {
+    append_own_line(ctx, page_suffix_refusal());
+    return;
+  }
+  ctx.state.page_suffix = *suffix;
   if (stop_seen(ctx)) {
     append_own_line(ctx, kStopped);
     return;

@@ -5,6 +5,7 @@
 
 #include "generation/affiliate_links.h"
 #include "platform/controls.h"
+#include "site/page_names.h"
 #include "templates/template_store.h"
 #include "web/web.h"
 
@@ -12,6 +13,7 @@ namespace pagloom {
 namespace {
 
 constexpr std::string_view kWriteFailed = "添加失败，请按正确方法操作\r\n";
+constexpr std::string_view kStampPlaceholder = "[#更新时间#]";
 
 // One row of the working product list.
 struct ProductRow {
@@ -28,9 +30,11 @@ ProductRow read_row(const Context& ctx, int row) {
 
 // The loop code filled for the product shown at `rank`. The order matters: a
 // value may hold the text of a later placeholder, which is then replaced too.
-Text product_block(const Text& loop_code, const Text& keyword, const ProductRow& product,
+// The stamp goes in first, so no value is ever taken for it.
+Text product_block(const Text& loop_code, const Text& keyword, const Text& stamp, const ProductRow& product,
                    const ProductDetails& d, int rank, const AffiliateLinks& links) {
-  Text block = text_replace(loop_code, "[#关键词#]", keyword);
+  Text block = text_replace(loop_code, kStampPlaceholder, stamp);
+  block = text_replace(block, "[#关键词#]", keyword);
   block = text_replace(block, "[#商品图片地址#]", d.picture_address);
   block = text_replace(block, "[#商品网址#]", d.page_address);
   block = text_replace(block, "[#商品标题#]", product.title);
@@ -42,27 +46,19 @@ Text product_block(const Text& loop_code, const Text& keyword, const ProductRow&
 }
 
 // Template name and keyword must not lead the page file out of its template
-// folder. The empty keyword stays allowed: it names the file ".htm".
+// folder. The empty keyword stays allowed: it names the file ".<suffix>".
 bool page_file_stays_in_folder(const FileSystem& files, const Text& template_name, const Text& keyword) {
   return files.is_safe_name(template_name) && (keyword.empty() || files.is_safe_name(keyword));
-}
-
-// A keyword page must not replace the template's own files, which share its
-// folder; letter case is ignored as a case-blind file system would.
-bool names_a_template_file(std::string_view keyword) {
-  const Text file_name = text_concat(keyword, ".htm");
-  for (const std::string_view own : {std::string_view("模板文件.htm"), std::string_view("效果预览.htm")}) {
-    if (file_name.size() == own.size() && text_find(file_name, own, 0, true) == 1) return true;
-  }
-  return false;
 }
 
 bool write_page(Context& ctx, const Text& page) {
   const Text& keyword = ctx.state.current_keyword;
   const Text template_name = ctx.ui.text(kTemplateNameBox);
-  if (!page_file_stays_in_folder(ctx.files, template_name, keyword) || names_a_template_file(keyword))
+  // A keyword page must not replace one of the folder's own files.
+  if (!page_file_stays_in_folder(ctx.files, template_name, keyword) || is_reserved_keyword(keyword))
     return false;
-  return ctx.files.write(text_concat(template_folder_path(ctx, template_name), "\\", keyword, ".htm"),
+  return ctx.files.write(text_concat(template_folder_path(ctx, template_name), "\\",
+                                     page_file_name(keyword, ctx.state.page_suffix)),
                          text_to_bytes(page));
 }
 
@@ -132,15 +128,18 @@ KeywordPageResult build_keyword_page(Context& ctx) {
     return result;
   }
 
+  // The time the page is made, the same in every part of it.
+  const Text stamp = minute_stamp(ctx.ui.local_time());
+  const Text& keyword = ctx.state.current_keyword;
   Text blocks;
   for (std::size_t i = 0; i < cards.size(); ++i) {
-    blocks += product_block(cards[i].loop_code, ctx.state.current_keyword, cards[i].product, cards[i].details,
+    blocks += product_block(cards[i].loop_code, keyword, stamp, cards[i].product, cards[i].details,
                             static_cast<int>(i) + 1, links);
   }
-
-  const Text& keyword = ctx.state.current_keyword;
-  const Text page = text_concat(text_replace(ctx.ui.text(kHeadBox), "[#关键词#]", keyword), blocks,
-                                text_replace(ctx.ui.text(kTailBox), "[#关键词#]", keyword));
+  const auto frame = [&](const Text& part) {
+    return text_replace(text_replace(part, kStampPlaceholder, stamp), "[#关键词#]", keyword);
+  };
+  const Text page = text_concat(frame(ctx.ui.text(kHeadBox)), blocks, frame(ctx.ui.text(kTailBox)));
   result.written = write_page(ctx, page);
   if (!result.written) {
     ctx.ui.delay(200);

@@ -22,9 +22,10 @@
 namespace pagloom {
 
 struct SharedState {
-  int stop_requested = 0;   // set by 按钮5, polled by the generation run
-  Text current_keyword;     // the keyword whose page is being made
-  bool run_active = false;  // a generation run is under way (guards against a nested start)
+  int stop_requested = 0;    // set by 按钮5, polled by the generation run
+  Text current_keyword;      // the keyword whose page is being made
+  Text page_suffix = "htm";  // of the run's page files, without the dot; set at the run's start
+  bool run_active = false;   // a generation run is under way (guards against a nested start)
 };
 
 struct Context {

@@ -22,6 +22,8 @@ extern const std::string_view kSortOrderBox;
 extern const std::string_view kProductCountBox;
 // 编辑框8: the log; emptied and appended by the generation run.
 extern const std::string_view kLogBox;
+// 编辑框9: the page suffix; typed by the user, read once at the start of a run.
+extern const std::string_view kPageSuffixBox;
 // 按钮2: the login button; caption and state set by mark_logged_in/out.
 extern const std::string_view kLoginButton;
 

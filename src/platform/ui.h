@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/local_time.h"
 #include "text/text.h"
 
 namespace pagloom {
@@ -65,6 +66,8 @@ class Ui {
   // Milliseconds on a clock that only moves forward, from an arbitrary start:
   // for waits that must end after a time however long each step takes.
   [[nodiscard]] virtual long long tick_ms() const = 0;
+  // The wall clock in the local time zone, to the minute: when a page is made.
+  [[nodiscard]] virtual LocalTime local_time() const = 0;
 
   // A modal message box captioned "信息：" with one OK button; returns when
   // the user has closed it.

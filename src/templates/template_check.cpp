@@ -12,10 +12,10 @@ namespace {
 constexpr std::string_view kLoopStart = "[#商品循环开始#]";
 constexpr std::string_view kLoopEnd = "[#商品循环结束#]";
 
-// The nine placeholders page assembly fills, and the two markers.
-constexpr std::array<std::string_view, 11> kKnown = {
+// The placeholders page assembly fills, and the two markers.
+constexpr std::array<std::string_view, 12> kKnown = {
     "[#关键词#]",   "[#商品图片地址#]", "[#商品网址#]", "[#商品标题#]", "[#商品销售量#]", "[#卖家昵称#]",
-    "[#商品价格#]", "[#商品排名#]",     "[#推广链接#]", kLoopStart,     kLoopEnd};
+    "[#商品价格#]", "[#商品排名#]",     "[#推广链接#]", "[#更新时间#]", kLoopStart,       kLoopEnd};
 
 // Longer "[#...#]" stretches, or ones that run over a line or a tag, are
 // not meant as placeholders (script or style text that happens to hold

@@ -41,6 +41,8 @@ class FakeUi final : public Ui {
 
   // Waits: the fake clock in ms, every delay and sleep in call order.
   long long clock_ms = 0;
+  // The wall clock local_time() gives; it does not move by itself.
+  LocalTime now{2026, 12, 13, 9, 5};
   std::vector<int> delays;
   std::vector<int> sleeps;
   // Called inside every delay(ms) after the clock moved: the place where a
@@ -153,6 +155,7 @@ class FakeUi final : public Ui {
     if (ms > 0) clock_ms += ms;
   }
   long long tick_ms() const override { return clock_ms; }
+  LocalTime local_time() const override { return now; }
 
   void message(const Text& text) override { messages.push_back(text); }
   std::optional<Text> choose_open_file(const Text&, const Text&) override { return pop(open_answers); }

@@ -4,6 +4,7 @@
 // run and is logged into again in the login viewer.
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -67,17 +68,33 @@ class GenerationTest : public QObject {
 
  private:
   pagloom::e2e::Session s_;
+  QDateTime run_started_, run_ended_;
 
   QString page_path(const QString& keyword) const {
     return s_.templates_path() + QLatin1Char('/') + kTemplate + QLatin1Char('/') + keyword +
            QStringLiteral(".htm");
   }
 
+  // The update stamp of a written page, which must name a minute of the last
+  // run; empty (and a failed test) otherwise.
+  QString page_stamp(const QByteArray& written) const {
+    const QByteArray label = bytes(g("更新时间："));
+    const qsizetype at = written.indexOf(label);
+    if (at < 0) return {};
+    const QString stamp = QString::fromLatin1(written.mid(at + label.size(), 16));
+    const QDateTime made = QDateTime::fromString(stamp, QStringLiteral("yyyy-MM-dd HH:mm"));
+    const QDateTime first(run_started_.date(),
+                          QTime(run_started_.time().hour(), run_started_.time().minute()));
+    if (!made.isValid() || made < first || made > run_ended_) return {};
+    return stamp;
+  }
+
   // The page the run should write for `keyword` with its first `n` products:
-  // the template's head, one filled loop block per product, the tail. Product
-  // links are the stand-in's affiliate links when `linked`, else the
-  // products' page addresses.
-  QByteArray expected_page(const QString& keyword, const SortOrder& order, int n, bool linked = true) const {
+  // the template's head, one filled loop block per product, the tail, the
+  // update stamp `stamp` everywhere. Product links are the stand-in's
+  // affiliate links when `linked`, else the products' page addresses.
+  QByteArray expected_page(const QString& keyword, const SortOrder& order, int n, const QString& stamp,
+                           bool linked = true) const {
     const pagloom::e2e::TemplateParts parts = pagloom::e2e::split_template(pagloom::e2e::read_file(
         s_.templates_path() + QLatin1Char('/') + kTemplate + QStringLiteral("/模板文件.htm")));
     const QByteArray keyword_marker = bytes(g("[#关键词#]"));
@@ -101,7 +118,17 @@ class GenerationTest : public QObject {
       for (const auto& [marker, value] : values) block.replace(bytes(g(marker)), bytes(g(value)));
       page += block;
     }
-    return page + QByteArray(parts.tail).replace(keyword_marker, kw);
+    page += QByteArray(parts.tail).replace(keyword_marker, kw);
+    return page.replace(bytes(g("[#更新时间#]")), stamp.toLatin1());
+  }
+
+  // The page written for `keyword`, checked against expected_page.
+  void check_page(const QString& keyword, const SortOrder& order, int n, bool linked = true) {
+    const QByteArray written = pagloom::e2e::read_file(page_path(keyword));
+    QVERIFY2(!written.isEmpty(), qPrintable(page_path(keyword)));
+    const QString stamp = page_stamp(written);
+    QVERIFY2(!stamp.isEmpty(), "no update stamp of the run in the page");
+    QCOMPARE(written, expected_page(keyword, order, n, stamp, linked));
   }
 
   // Types the inputs as a user does: the keywords through the input method,
@@ -142,8 +169,10 @@ class GenerationTest : public QObject {
     E2E_FIND(start, QPushButton, s_.window(), "按钮1");
     QVERIFY(start->isVisible() && start->isEnabled());
     s_.mock().clear_log();
+    run_started_ = QDateTime::currentDateTime();
     QTest::mouseClick(start, Qt::LeftButton);
     QTRY_COMPARE(s_.window().command_depth(), 0);
+    run_ended_ = QDateTime::currentDateTime();
     QVERIFY(!s_.ctx().state.run_active);
   }
 
@@ -216,9 +245,8 @@ class GenerationTest : public QObject {
     QVERIFY(!s_.enabled("按钮2"));
 
     for (const QString& keyword : kKeywords) {
+      E2E_DO(check_page(keyword, kByCommission, kCount));
       const QByteArray written = pagloom::e2e::read_file(page_path(keyword));
-      QVERIFY2(!written.isEmpty(), qPrintable(page_path(keyword)));
-      QCOMPARE(written, expected_page(keyword, kByCommission, kCount));
       // The sample template links every product through its affiliate link.
       const std::vector<MockProduct> products =
           mock_products(keyword, QString::fromLatin1(kByCommission.key));
@@ -262,6 +290,36 @@ class GenerationTest : public QObject {
     }
   }
 
+  // The suffix box names the pages of the run; a suffix it refuses stops the
+  // run before any request.
+  void suffixBox_namesThePagesOrRefusesTheRun() {
+    E2E_FIND(suffix_box, QLineEdit, s_.window(), "编辑框9");
+    QCOMPARE(suffix_box->text(), QStringLiteral("htm"));
+    E2E_DO(fill_inputs({kKeywords[0]}, QStringLiteral("1"), kBySales));
+    const QString base = s_.templates_path() + QLatin1Char('/') + kTemplate + QLatin1Char('/') + kKeywords[0];
+
+    suffix_box->setFocus();
+    suffix_box->selectAll();
+    QTest::keyClicks(suffix_box, QStringLiteral(".html"));
+    E2E_DO(run());
+    QCOMPARE(s_.ui().text(g("编辑框8")),
+             g(kStartLine +
+               QStringLiteral("文件后缀只能是1到8个英文字母或数字，不带点，例如htm或html；留空时用htm。"
+                              "请修改“文件后缀”后再生成\r\n")));
+    QVERIFY(s_.mock().requests_to(MockServices::kPromotionPath).empty());
+
+    suffix_box->selectAll();
+    QTest::keyClicks(suffix_box, QStringLiteral("html"));
+    E2E_DO(run());
+    suffix_box->setText(QStringLiteral("htm"));
+    QVERIFY(QFile::exists(base + QStringLiteral(".html")));
+    QVERIFY(!QFile::exists(page_path(kKeywords[0])));
+    QVERIFY(pagloom::e2e::u(s_.ui().text(g("编辑框8")))
+                .contains(QStringLiteral("生成关键词\"") + kKeywords[0] + QStringLiteral(".html\"完毕")));
+    QVERIFY(!page_stamp(pagloom::e2e::read_file(base + QStringLiteral(".html"))).isEmpty());
+    QFile::remove(base + QStringLiteral(".html"));
+  }
+
   void stop_endsTheRunAtTheNextCheck_data() {
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<QString>("log");
@@ -302,8 +360,7 @@ class GenerationTest : public QObject {
     if (firstPageProducts < 0) {
       QVERIFY(!QFile::exists(page_path(kKeywords[0])));
     } else {
-      QCOMPARE(pagloom::e2e::read_file(page_path(kKeywords[0])),
-               expected_page(kKeywords[0], kBySales, firstPageProducts, false));
+      E2E_DO(check_page(kKeywords[0], kBySales, firstPageProducts, false));
     }
     QVERIFY(s_.mock().requests_to(MockServices::kExportPath).empty());
     QVERIFY(!QFile::exists(page_path(kKeywords[1])));
@@ -381,8 +438,7 @@ class GenerationTest : public QObject {
                         pass_log(kKeywords[0], kBySales, kCount, true) +
                         pass_log(kKeywords[1], kBySales, kCount, true) + summary_line(2);
     QCOMPARE(s_.ui().text(g("编辑框8")), g(log));
-    for (const QString& keyword : kKeywords)
-      QCOMPARE(pagloom::e2e::read_file(page_path(keyword)), expected_page(keyword, kBySales, kCount));
+    for (const QString& keyword : kKeywords) E2E_DO(check_page(keyword, kBySales, kCount));
     QCOMPARE(s_.ui().page(g("选择夹2")), 2);
     QCOMPARE(s_.ui().text(g("按钮2")), g("登陆成功"));
     QVERIFY(!s_.enabled("按钮2"));

@@ -172,6 +172,43 @@ TEST(GenerationRun, WholeRunOfTwoKeywords) {
                                            200, 200, 200, 200, 100}));
 }
 
+struct SuffixCase {
+  const char* name;
+  Text typed;
+  Text suffix;  // empty: the run is refused
+};
+
+class SuffixBox : public ::testing::TestWithParam<SuffixCase> {};
+
+TEST_P(SuffixBox, NamesEveryPageOrRefusesTheRunBeforeAnyRequest) {
+  RunWorld w;
+  w.ui.texts["编辑框9"] = GetParam().typed;
+  start_generation(w.ctx);
+  const Text& suffix = GetParam().suffix;
+  if (suffix.empty()) {
+    EXPECT_EQ(w.log(), kStart +
+                           "文件后缀只能是1到8个英文字母或数字，不带点，例如htm或html；留空时用htm。"
+                           "请修改“文件后缀”后再生成\r\n");
+    EXPECT_TRUE(w.http.requests.empty());
+    EXPECT_EQ(w.files.writes, 0);
+    return;
+  }
+  for (const char* keyword : {"a", "b"}) {
+    const Text file = text_concat(keyword, ".", suffix);
+    EXPECT_TRUE(w.files.has_file(text_concat("/run/单页生成/模板/T/", file))) << file;
+    EXPECT_NE(w.log().find(text_concat("生成关键词\"", file, "\"完毕")), std::string::npos) << w.log();
+  }
+  EXPECT_EQ(w.files.writes, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SuffixBox,
+                         ::testing::Values(SuffixCase{"Html", "html", "html"}, SuffixCase{"Empty", "", "htm"},
+                                           SuffixCase{"Spaced", " php ", "php"},
+                                           SuffixCase{"WithDot", ".html", ""},
+                                           SuffixCase{"TooLong", "abcdefghi", ""},
+                                           SuffixCase{"Chinese", "网页", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct KeywordListCase {
   const char* name;
   Text keywords;

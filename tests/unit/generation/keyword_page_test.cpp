@@ -154,6 +154,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProductCount,
                                            CountCase{"BeyondTheRows", "3.9", "1:A;2:B;"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(KeywordPage, StampsTheTimeItWasMadeInHeadLoopCodeAndTail) {
+  PageWorld w;
+  w.ui.texts["编辑框3"] = "<h1>[#关键词#]</h1><p>[#更新时间#]</p>";
+  w.ui.texts["编辑框4"] = "[#商品标题#]@[#更新时间#];";
+  w.ui.texts["编辑框5"] = "<i>[#更新时间#]</i>";
+  // A value that holds the placeholder's text is not taken for it.
+  w.add_product("1", "A[#更新时间#]", "m", market_listing("1", "p", "u", "1", "0"));
+  w.ui.texts["编辑框7"] = "1";
+  w.ui.now = {2027, 1, 2, 3, 4};
+  build_keyword_page(w.ctx);
+  EXPECT_EQ(w.page_file("kw"),
+            "<h1>kw</h1><p>2027-01-02 03:04</p>A[#更新时间#]@2027-01-02 03:04;<i>2027-01-02 03:04</i>");
+}
+
 TEST(KeywordPage, ProductNotListedOnTheMarketplaceGetsNoCardAndRanksStayDense) {
   PageWorld w;
   w.add_product("1", "A", "m", market_listing("1", "p", "u", "1", "0"));
@@ -264,6 +278,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // The template's own files share the folder.
                       WriteCase{"KeywordOfTheTemplateFile", "T", "模板文件", "", false},
                       WriteCase{"KeywordOfThePreviewFile", "T", "效果预览", "", false},
+                      WriteCase{"KeywordOfTheIndex", "T", "Index", "", false},
+                      WriteCase{"KeywordOfTheIndexTemplate", "T", "索引模板", "", false},
+                      WriteCase{"KeywordOfTheSitemap", "T", "sitemap", "", false},
                       // Decoded as the file system decodes: "€" then "/", U+FFFD then "/".
                       WriteCase{"KeywordEuroThenSlash", "T", "\x80/kw", "", false},
                       WriteCase{"TemplateNameInvalidPairThenSlash", "\xD2/..", "kw", "", false},
