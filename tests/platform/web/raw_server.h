@@ -1,4 +1,4 @@
-// A server on 127.0.0.1 that answers every connection with one scripted
+// A server on 127.0.0.1 that answers each request with one scripted
 // response and misbehaves on purpose: it drips the body byte by byte, resets
 // the connection, or closes it before the announced length. It runs on the
 // test's thread; the synchronous request's event loop drives it.
@@ -50,8 +50,38 @@ class RawServer final : public QObject {
  private:
   void serve(QTcpSocket* socket) {
     socket->setParent(this);
-    // The request is read and ignored; the answer goes out straight away.
-    QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+    // The answer goes out once the whole request has arrived, as a real
+    // server's does. Answering and resetting before the client has sent its
+    // request races it: Qt then resends on a new connection, and now and then
+    // loses the reply until the deadline.
+    struct Pending {
+      QByteArray request;
+      bool answered = false;
+    };
+    auto* pending = new Pending;
+    QObject::connect(socket, &QObject::destroyed, [pending] { delete pending; });
+    QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, pending] {
+      pending->request += socket->readAll();
+      if (pending->answered || !whole_request(pending->request)) return;
+      pending->answered = true;
+      answer(socket);
+    });
+  }
+
+  // Whether `request` holds the head and as many body bytes as it announces.
+  static bool whole_request(const QByteArray& request) {
+    const qsizetype head_end = request.indexOf("\r\n\r\n");
+    if (head_end < 0) return false;
+    qsizetype length = 0;
+    for (const QByteArray& line : request.left(head_end).split('\n')) {
+      const qsizetype colon = line.indexOf(':');
+      if (colon > 0 && line.left(colon).trimmed().compare("Content-Length", Qt::CaseInsensitive) == 0)
+        length = line.mid(colon + 1).trimmed().toLongLong();
+    }
+    return request.size() - (head_end + 4) >= length;
+  }
+
+  void answer(QTcpSocket* socket) {
     socket->write(script_.head);
     if (script_.drip_ms == 0) {
       socket->write(script_.body);
