@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QFile>
+#include <QTextStream>
 #include <filesystem>
 
 #include "app/main_window.h"
 #include "app/process_setup.h"
 #include "platform/endpoints.h"
+#include "platform/qt/run_folder.h"
 
 int main(int, char** argv) {
   // The program reads no command line: Qt sees the program name alone.
@@ -14,9 +16,11 @@ int main(int, char** argv) {
   pagloom::prepare_process();
   QApplication app(qt_argc, qt_argv);
   pagloom::load_translations(app);
-  pagloom::MainWindow window(
-      pagloom::Endpoints::defaults(),
-      std::filesystem::path(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()));
+  const pagloom::RunFolder run = pagloom::choose_run_folder(QCoreApplication::applicationDirPath(),
+                                                            pagloom::data_home_from_environment());
+  if (!run.note.isEmpty()) QTextStream(stderr) << "pagloom: " << run.note << Qt::endl;
+  pagloom::MainWindow window(pagloom::Endpoints::defaults(),
+                             std::filesystem::path(QFile::encodeName(run.path).toStdString()));
   window.show();
   return QApplication::exec();
 }

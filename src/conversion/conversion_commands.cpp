@@ -31,7 +31,7 @@ bool login_step(Context& ctx) {
 }
 
 // Why a conversion gave no rows; empty for a conversion that gave some.
-Text failure_message(ConvertOutcome outcome) {
+Text failure_message(const Context& ctx, ConvertOutcome outcome) {
   switch (outcome) {
     case ConvertOutcome::Converted:
       return {};
@@ -47,7 +47,8 @@ Text failure_message(ConvertOutcome outcome) {
     case ConvertOutcome::NoSheet:
       return "没有转换出任何链接：阿里妈妈的导出文件里没有Page1工作表。";
     case ConvertOutcome::ExportNotWritable:
-      return "没有转换出任何链接：无法在软件目录下写入导出文件ce.xls，请检查软件目录是否可以写入。";
+      return text_concat("没有转换出任何链接：无法在 ", ctx.run_directory, " 下写入导出文件ce.xls，请检查 ",
+                         ctx.run_directory, " 是否可以写入。");
   }
   return {};
 }
@@ -223,8 +224,8 @@ void convert_single(Context& ctx) {
   ctx.ui.set_text(kSingleResultBox, ctx.ui.cell(kResultList, 0, result_list::kAffiliateLink));
   ctx.ui.sleep(300);
   ctx.ui.set_text(kStatusLabel, {});
-  const Text report = joined_lines(
-      {failure_message(result.outcome), result.lossy_cells > 0 ? lossy_message(result.lossy_cells) : Text()});
+  const Text report = joined_lines({failure_message(ctx, result.outcome),
+                                    result.lossy_cells > 0 ? lossy_message(result.lossy_cells) : Text()});
   if (!report.empty()) ctx.ui.message(report);
 }
 
@@ -332,7 +333,7 @@ void convert_batch(Context& ctx) {
       summary += text_concat("\r\n", failed[f]);
     if (failed.size() > kNamedFailures) summary += "\r\n……";
   }
-  const Text reason = unique_ids.empty() ? Text() : failure_message(result.outcome);
+  const Text reason = unique_ids.empty() ? Text() : failure_message(ctx, result.outcome);
   ctx.ui.message(
       joined_lines({reason, summary, result.lossy_cells > 0 ? lossy_message(result.lossy_cells) : Text()}));
 }

@@ -72,8 +72,8 @@ void save_template(Context& ctx) {
   if (ctx.files.write(path, text_to_bytes(joined))) {
     ctx.ui.message("保存模板成功");
   } else {
-    ctx.ui.message(
-        "保存模板失败：无法写入模板文件，请检查软件目录下的“单页生成\\模板”文件夹是否存在并且可以写入。");
+    ctx.ui.message(text_concat("保存模板失败：无法写入模板文件，请检查“", ctx.run_directory,
+                               "/单页生成/模板”文件夹是否存在并且可以写入。"));
   }
   ctx.ui.list_clear(kTemplateList);
   scan_templates(ctx);
@@ -84,8 +84,8 @@ void show_template_editor(Context& ctx) {
   if (has_template_file(ctx)) {
     load_template_into_editor(ctx);
   } else {
-    ctx.ui.message(
-        "您没把模板放在指定位置，请按张以下方式放入。例如：软件目录/单页生成/模板/高贵大气/模板文件.htm");
+    ctx.ui.message(text_concat("您没把模板放在指定位置，请按张以下方式放入。例如：", ctx.run_directory,
+                               "/单页生成/模板/高贵大气/模板文件.htm"));
   }
 }
 
@@ -95,14 +95,25 @@ void show_preview(Context& ctx) {
     ctx.ui.navigate(kPreviewViewer, preview_file_path(ctx, selected_template_name(ctx)));
     load_template_into_editor(ctx);
   } else {
-    ctx.ui.message(
-        "您没把预览文件放在指定位置，请按张以下方式放入。例如：软件目录/单页生成/模板/高贵大气/效果预览.htm");
+    ctx.ui.message(text_concat("您没把预览文件放在指定位置，请按张以下方式放入。例如：", ctx.run_directory,
+                               "/单页生成/模板/高贵大气/效果预览.htm"));
   }
 }
 
 void select_template(Context& ctx) {
   ctx.ui.navigate(kPreviewViewer, preview_file_path(ctx, selected_template_name(ctx)));
   load_template_into_editor(ctx);
+}
+
+void open_template_folder(Context& ctx) {
+  const Text name = selected_template_name(ctx);
+  const Text folder = name.empty() ? text_concat(ctx.run_directory, "/单页生成/模板")
+                                   : text_concat(ctx.run_directory, "/单页生成/模板/", name);
+  if (!ctx.files.exists(folder) || ctx.files.is_file(folder)) {
+    ctx.ui.message(text_concat("找不到文件夹：", folder));
+    return;
+  }
+  ctx.ui.open_external(folder);
 }
 
 }  // namespace pagloom

@@ -17,4 +17,9 @@ void show_template_editor(Context& ctx);  // 单选框3
 void show_preview(Context& ctx);          // 单选框2
 void select_template(Context& ctx);       // 列表框1, item selected by the user
 
+// 按钮11: opens the selected template's folder, where its pages are written,
+// in the file manager; the templates folder when none is selected. A folder
+// that is not there is named in a message instead.
+void open_template_folder(Context& ctx);
+
 }  // namespace pagloom

@@ -359,6 +359,17 @@ class MainWindowTest : public QObject {
     QCOMPARE(opened_[0].toString().toStdString(), endpoints_.download_page);
   }
 
+  void openFolderButton_opensTheSelectedTemplatesFolder() {
+    find<QTabWidget>("选择夹1")->setCurrentIndex(0);
+    auto* list = find<QListWidget>("列表框1");
+    const QList<QListWidgetItem*> items = list->findItems(QStringLiteral("乙模板"), Qt::MatchExactly);
+    QCOMPARE(items.size(), 1);
+    ui().list_select(g("列表框1"), list->row(items[0]));
+    QTest::mouseClick(find<QPushButton>("按钮11"), Qt::LeftButton);
+    QCOMPARE(opened_, QList<QUrl>{QUrl::fromLocalFile(templates_folder() + QStringLiteral("/乙模板"))});
+    QVERIFY(messages_.isEmpty());
+  }
+
   void radioButtons_followThePageShown() {
     pagloom::Ui& u = ui();
     const char* radios[] = {"单选框1", "单选框2", "单选框3", "单选框4"};

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringDecoder>
 #include <algorithm>
@@ -12,6 +13,11 @@
 #include "platform/qt/gbk.h"
 #include "platform/qt/qt_file_system.h"
 #include "platform/xls_reader/xls_wire.h"
+
+// Set by the build from the install layout (GNUInstallDirs).
+#ifndef PAGLOOM_BIN_TO_LIBEXEC
+#define PAGLOOM_BIN_TO_LIBEXEC "../libexec/pagloom"
+#endif
 
 namespace pagloom {
 namespace {
@@ -85,11 +91,16 @@ Status status_of(xls_wire::Status status) {
 }  // namespace
 
 FreexlSpreadsheet::FreexlSpreadsheet(QString reader, XlsReaderLimits limits)
-    : reader_(
-          reader.isEmpty()
-              ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("pagloom-xls-reader"))
-              : std::move(reader)),
+    : reader_(reader.isEmpty() ? default_reader(QCoreApplication::applicationDirPath()) : std::move(reader)),
       limits_(limits) {}
+
+QString FreexlSpreadsheet::default_reader(const QString& program_dir) {
+  const QString name = QStringLiteral("pagloom-xls-reader");
+  const QString beside = QDir(program_dir).filePath(name);
+  if (QFileInfo(beside).isExecutable()) return beside;
+  return QDir::cleanPath(program_dir + QLatin1Char('/') + QStringLiteral(PAGLOOM_BIN_TO_LIBEXEC) +
+                         QLatin1Char('/') + name);
+}
 
 SheetRecords FreexlSpreadsheet::read_sheet(const Text& path, const std::string& sheet) const {
   SheetRecords out;

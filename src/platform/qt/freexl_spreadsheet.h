@@ -30,9 +30,14 @@ struct XlsReaderLimits {
 // well-formed stream give Unreadable.
 class FreexlSpreadsheet final : public Spreadsheet {
  public:
-  // `reader`: the reader executable; by default pagloom-xls-reader in the
+  // `reader`: the reader executable; by default default_reader() for the
   // folder of the running executable.
   explicit FreexlSpreadsheet(QString reader = {}, XlsReaderLimits limits = {});
+
+  // pagloom-xls-reader beside the program when it is there (the build tree,
+  // a portable copy), else in the install tree's libexec/pagloom, found
+  // relative to `program_dir` so that a moved install tree works.
+  [[nodiscard]] static QString default_reader(const QString& program_dir);
 
   SheetRecords read_sheet(const Text& path, const std::string& sheet) const override;
 

@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
         NothingCase{"NoSheet", "XLS", Status::NoSuchSheet, true,
                     "没有转换出任何链接：阿里妈妈的导出文件里没有Page1工作表。"},
         NothingCase{"NotWritable", "XLS", Status::Ok, false,
-                    "没有转换出任何链接：无法在软件目录下写入导出文件ce.xls，请检查软件目录是否可以写入。"}),
+                    "没有转换出任何链接：无法在 /run 下写入导出文件ce.xls，请检查 /run 是否可以写入。"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConversionTest, BatchConvertsEveryLinkWithAnIdInListOrder) {

@@ -2,6 +2,7 @@
 // over the in-memory file system. Literals here are GBK bytes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "fakes/fake_context.h"
@@ -238,7 +239,8 @@ TEST_F(Templates, AFailedWriteIsNotReportedAsSuccess) {
   w.ui.set_text("编辑框2", "a");
   save_template(w.ctx);
   ASSERT_EQ(w.ui.messages.size(), 1u);
-  EXPECT_NE(w.ui.messages[0], "保存模板成功");
+  EXPECT_EQ(w.ui.messages[0],
+            "保存模板失败：无法写入模板文件，请检查“/run/单页生成/模板”文件夹是否存在并且可以写入。");
 }
 
 TEST_F(Templates, NewTemplateEmptiesTheFieldsOnly) {
@@ -264,9 +266,8 @@ TEST_F(Templates, PageCommandsLoadOrExplain) {
   EXPECT_EQ(w.ui.page("选择夹2"), 3);
   EXPECT_EQ(field(4), "edited");
   ASSERT_EQ(w.ui.messages.size(), 1u);
-  EXPECT_EQ(
-      w.ui.messages[0],
-      "您没把预览文件放在指定位置，请按张以下方式放入。例如：软件目录/单页生成/模板/高贵大气/效果预览.htm");
+  EXPECT_EQ(w.ui.messages[0],
+            "您没把预览文件放在指定位置，请按张以下方式放入。例如：/run/单页生成/模板/高贵大气/效果预览.htm");
 
   w.files.add_file(text_concat(kStore, "a/效果预览.htm"), "p");
   show_preview(w.ctx);
@@ -283,7 +284,7 @@ TEST_F(Templates, EditorCommandExplainsAMissingTemplateFile) {
   EXPECT_EQ(field(3), "kept");
   ASSERT_EQ(w.ui.messages.size(), 1u);
   EXPECT_EQ(w.ui.messages[0],
-            "您没把模板放在指定位置，请按张以下方式放入。例如：软件目录/单页生成/模板/高贵大气/模板文件.htm");
+            "您没把模板放在指定位置，请按张以下方式放入。例如：/run/单页生成/模板/高贵大气/模板文件.htm");
 }
 
 TEST_F(Templates, UserSelectionShowsThePreviewAndLoads) {
@@ -296,6 +297,50 @@ TEST_F(Templates, UserSelectionShowsThePreviewAndLoads) {
   EXPECT_EQ(field(2), "b");
   EXPECT_EQ(field(3), "4");
   EXPECT_EQ(w.ui.page("选择夹2"), page_before);
+}
+
+TEST(OpenTemplateFolder, OpensTheSelectedFolderOrNamesTheMissingOne) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeWorld&)> arrange;
+    std::vector<Text> opened;
+    std::vector<Text> messages;
+  };
+  const auto two_templates = [](FakeWorld& w) {
+    w.files.add_file(text_concat(kStore, "a/模板文件.htm"), "x");
+    w.files.add_file(text_concat(kStore, "高贵大气/模板文件.htm"), "x");
+    scan_templates(w.ctx);
+  };
+  const Case cases[] = {
+      {"selected",
+       [&](FakeWorld& w) {
+         two_templates(w);
+         w.ui.list_select("列表框1", 1);
+       },
+       {"/run/单页生成/模板/高贵大气"},
+       {}},
+      {"none selected: the templates folder",
+       [](FakeWorld& w) { w.files.add_folder("/run/单页生成/模板"); },
+       {"/run/单页生成/模板"},
+       {}},
+      {"removed since the scan",
+       [&](FakeWorld& w) {
+         two_templates(w);
+         w.files.remove(text_concat(kStore, "a/模板文件.htm"));
+         w.files.folders.erase(w.files.normalise(text_concat(kStore, "a")));
+       },
+       {},
+       {"找不到文件夹：/run/单页生成/模板/a"}},
+      {"no templates folder at all", [](FakeWorld&) {}, {}, {"找不到文件夹：/run/单页生成/模板"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeWorld w;
+    c.arrange(w);
+    open_template_folder(w.ctx);
+    EXPECT_EQ(w.ui.opened_externally, c.opened);
+    EXPECT_EQ(w.ui.messages, c.messages);
+  }
 }
 
 }  // namespace
