@@ -1,5 +1,7 @@
 #include "platform/qt/qt_file_system.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,12 +65,20 @@ std::optional<Bytes> QtFileSystem::read(const Text& path) const {
 bool QtFileSystem::write(const Text& path, const Bytes& bytes) {
   if (path.empty()) return false;
   // The bytes go to a temporary file beside the target, renamed over it by
-  // commit() only when every byte was written and flushed; on any failure the
+  // commit() only when every byte is on the disk; on any failure the
   // temporary file is discarded (at the latest by the destructor).
   QSaveFile file(native_path(path));
   if (!file.open(QIODevice::WriteOnly)) return false;
   const qint64 size = static_cast<qint64>(bytes.size());
   if (file.write(bytes.data(), size) != size) return false;
+  // A write smaller than Qt's buffer reaches the file only at the flush, and
+  // commit() renames the file even when that flush failed (a full disk): the
+  // flush is checked here. fsync catches what the file system reports only
+  // when it writes the data out, and makes the renamed file survive a crash.
+  if (!file.flush() || file.error() != QFileDevice::NoError || ::fsync(file.handle()) != 0) {
+    file.cancelWriting();
+    return false;
+  }
   return file.commit();
 }
 

@@ -1,18 +1,30 @@
 // QtFileSystem on a real disk: the name check against the platform's GBK
 // decoder (and the unit tests' fake, which must judge every name alike), and
 // writes that never leave a partial file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
 
 #include "fakes/fake_file_system.h"
+#include "fakes/fake_http.h"
+#include "fakes/fake_spreadsheet.h"
+#include "fakes/fake_text_codec.h"
+#include "fakes/fake_ui.h"
+#include "platform/context.h"
+#include "platform/controls.h"
 #include "platform/qt/gbk.h"
 #include "platform/qt/qt_file_system.h"
+#include "templates/template_commands.h"
 
 namespace pagloom::testing {
 namespace {
@@ -118,6 +130,98 @@ TEST_F(QtFileSystemWrite, AFailedWriteKeepsTheOldFile) {
   EXPECT_FALSE(written);
   EXPECT_EQ(content("模板文件.htm"), old);
   EXPECT_EQ(entries(), QStringList{QStringLiteral("模板文件.htm")});
+}
+
+// A real file system with no room left: a tmpfs of its own, filled to the
+// last block. Small writes matter most here, since they only reach the disk
+// when Qt flushes its buffer. Mounting needs root; elsewhere the tests skip.
+class FullDisk : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray where = QFile::encodeName(dir.path());
+    if (::mount("tmpfs", where.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m") != 0)
+      GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    mounted = true;
+  }
+  void TearDown() override {
+    if (mounted) ::umount2(QFile::encodeName(dir.path()).constData(), MNT_DETACH);
+  }
+
+  Text path(const char* name) const { return to_gbk(dir.filePath(QString::fromUtf8(name))); }
+  QByteArray content(const char* name) const {
+    QFile file(dir.filePath(QString::fromUtf8(name)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+  }
+  QStringList entries(const QString& folder = {}) const {
+    return QDir(folder.isEmpty() ? dir.path() : folder)
+        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+  }
+
+  // Grows a filler file until the disk refuses a byte more.
+  void fill() {
+    const QByteArray name = QFile::encodeName(dir.filePath(QStringLiteral("filler")));
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string block(4096, 'f');
+    std::size_t chunk = block.size();
+    while (chunk > 0) {
+      if (::write(fd, block.data(), chunk) < 0) chunk /= 2;
+    }
+    ::close(fd);
+  }
+  void make_room() { QFile::remove(dir.filePath(QStringLiteral("filler"))); }
+
+  QTemporaryDir dir;
+  bool mounted = false;
+  QtFileSystem files;
+};
+
+TEST_F(FullDisk, AWriteOfAnySizeFailsAndKeepsTheOldFile) {
+  const QByteArray old(6000, 'o');
+  ASSERT_TRUE(files.write(path("模板文件.htm"), Bytes(old.begin(), old.end())));
+  const QStringList before = {QStringLiteral("filler"), QStringLiteral("模板文件.htm")};
+  for (const std::size_t size :
+       {std::size_t{1}, std::size_t{2765}, std::size_t{16384}, std::size_t{1} << 20}) {
+    SCOPED_TRACE(size);
+    fill();  // again: a write that wrongly went through may have freed room
+    EXPECT_FALSE(files.write(path("模板文件.htm"), Bytes(size, 'n')));
+    EXPECT_EQ(content("模板文件.htm"), old);
+    EXPECT_EQ(entries(), before);  // no temporary file left behind
+    EXPECT_FALSE(files.write(path("新页面.htm"), Bytes(size, 'n')));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("新页面.htm"))));
+  }
+  // The same writes succeed once there is room: the disk, not the sizes,
+  // refused them.
+  make_room();
+  ASSERT_TRUE(files.write(path("模板文件.htm"), Bytes(std::size_t{1} << 20, 'n')));
+  EXPECT_EQ(content("模板文件.htm"), QByteArray(1 << 20, 'n'));
+}
+
+// Saving a template onto the full disk says it failed and keeps the old one.
+TEST_F(FullDisk, SavingATemplateReportsTheFailure) {
+  FakeUi ui;
+  FakeHttp http;
+  FakeSpreadsheet spreadsheet;
+  FakeTextCodec codec;
+  Context ctx{ui, files, http, spreadsheet, codec, {}, to_gbk(dir.path()), {}};
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("单页生成/模板/默认")));
+  const QString folder = dir.filePath(QStringLiteral("单页生成/模板/默认"));
+  const Text old = gbk("<html>[#商品循环开始#]<p>[#商品标题#]</p>[#商品循环结束#]</html>");
+  ASSERT_TRUE(files.write(to_gbk(folder + QStringLiteral("/模板文件.htm")), text_to_bytes(old)));
+  fill();
+
+  ui.set_text(kTemplateNameBox, gbk("默认"));
+  ui.set_text(kHeadBox, std::string(2700, 'h'));
+  ui.set_text(kLoopBox, "<p>[#商品标题#]</p>");
+  ui.set_text(kTailBox, "</html>");
+  save_template(ctx);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_NE(ui.messages[0], gbk("保存模板成功"));
+  QFile file(folder + QStringLiteral("/模板文件.htm"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll().toStdString(), old);
+  EXPECT_EQ(entries(folder), QStringList{QStringLiteral("模板文件.htm")});
 }
 
 }  // namespace
