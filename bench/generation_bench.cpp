@@ -59,6 +59,9 @@ class BenchUi final : public Ui {
   long long tick_ms() const override { return 0; }
   LocalTime local_time() const override { return {}; }
   void message(const Text&) override {}
+  int ask(const Text&, const std::vector<Text>& buttons) override {
+    return static_cast<int>(buttons.size()) - 1;
+  }
   std::optional<Text> choose_open_file(const Text&, const Text&) override { return std::nullopt; }
   std::optional<Text> choose_save_file(const Text&, const Text&) override { return std::nullopt; }
   void open_external(const Text&) override {}

@@ -27,6 +27,7 @@
 #include "app/widgets/link_label.h"
 #include "conversion/conversion_commands.h"
 #include "generation/generation_run.h"
+#include "platform/qt/dialogs.h"
 #include "platform/qt/gbk.h"
 #include "platform/qt/page_container.h"
 #include "platform/qt/qt_http.h"
@@ -80,10 +81,16 @@ MainWindow::MainWindow(const Endpoints& endpoints, const std::filesystem::path& 
   context_.reset(
       new Context{*ui_, files_, *http_, spreadsheet_, codec_, endpoints, std::move(run_folder), {}});
 
+  context_->state.job_observer = this;
+  locks_ = std::make_unique<JobLocks>(*this);
+  ui_->set_message_route([this](const QString& text) { return route_message(text); });
+
   connect_commands();
 }
 
 MainWindow::~MainWindow() {
+  context_->state.job_observer = nullptr;
+  ui_->set_message_route(nullptr);
   // The controls go first and quietly: the viewers' pages before the profile,
   // the edit boxes before WindowUi, and no command runs on the way.
   const QList<QObject*> descendants = findChildren<QObject*>();
@@ -193,10 +200,47 @@ void MainWindow::run_command(const std::function<void(Context&)>& command) {
     const auto leave = qScopeGuard([this] { --command_depth_; });
     command(*context_);
   }
-  if (command_depth_ == 0 && close_pending_) {
+  if (command_depth_ > 0) return;
+  if (close_pending_) {
+    // The user chose to quit: what the stopped job had to say goes with it.
+    held_messages_.clear();
     close_pending_ = false;
     close();
+    return;
   }
+  if (!context_->state.job) show_held_messages();
+}
+
+QString MainWindow::close_question(JobKind kind) {
+  return kind == JobKind::kGeneration ? QStringLiteral("正在生成页面，确定要停止并退出吗？")
+                                      : QStringLiteral("正在转换链接，确定要停止并退出吗？");
+}
+
+void MainWindow::job_began(JobKind kind) {
+  job_depth_ = command_depth_;
+  locks_->lock(kind);
+  Q_EMIT jobBegan(kind);
+}
+
+void MainWindow::job_ended(JobKind kind) {
+  locks_->unlock();
+  Q_EMIT jobEnded(kind);
+}
+
+bool MainWindow::route_message(const QString& text) {
+  if (!context_->state.job) return false;
+  // A modal box would run its own loop above the job's waits and hold the
+  // job until it is closed.
+  if (command_depth_ <= job_depth_) {
+    held_messages_ << text;
+  } else {
+    MessageBoxes::show_without_waiting(text);
+  }
+  return true;
+}
+
+void MainWindow::show_held_messages() {
+  while (!held_messages_.isEmpty()) MessageBoxes::show(held_messages_.takeFirst());
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -211,6 +255,26 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+  // While a job runs the user is asked first, without waiting for the answer
+  // (the job goes on meanwhile); yes stops the job at its next stop check and
+  // closes the window once its command has returned.
+  if (const std::optional<JobKind> job = context_->state.job) {
+    event->ignore();
+    if (close_question_open_) return;
+    close_question_open_ = true;
+    MessageBoxes::ask_without_waiting(close_question(*job), {QStringLiteral("是"), QStringLiteral("否")},
+                                      [this](int choice) {
+                                        close_question_open_ = false;
+                                        if (choice != 0) return;
+                                        context_->state.stop_requested = 1;
+                                        if (command_depth_ > 0) {
+                                          close_pending_ = true;
+                                        } else {
+                                          close();
+                                        }
+                                      });
+    return;
+  }
   // A command suspended in a delay would resume on a closed window: ask it to
   // stop and close once it has returned.
   if (command_depth_ > 0) {

@@ -3,11 +3,13 @@
 // the wiring of control events to the commands.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
+#include "app/job_locks.h"
 #include "platform/context.h"
 #include "platform/endpoints.h"
 #include "platform/qt/freexl_spreadsheet.h"
@@ -22,7 +24,7 @@ class QtHttp;
 class TabPlacement;
 class WindowUi;
 
-class MainWindow final : public QWidget {
+class MainWindow final : public QWidget, private JobObserver {
   Q_OBJECT
 
  public:
@@ -41,6 +43,14 @@ class MainWindow final : public QWidget {
   // Nesting depth of the commands under way; 0 when idle.
   [[nodiscard]] int command_depth() const { return command_depth_; }
 
+  // The question a close asks while a job of `kind` runs.
+  [[nodiscard]] static QString close_question(JobKind kind);
+
+ Q_SIGNALS:
+  // A job began or ended (JobScope); its locks are in place or gone.
+  void jobBegan(pagloom::JobKind kind);
+  void jobEnded(pagloom::JobKind kind);
+
  protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -48,6 +58,13 @@ class MainWindow final : public QWidget {
  private:
   void build_controls();
   void connect_commands();
+
+  void job_began(JobKind kind) override;
+  void job_ended(JobKind kind) override;
+  // A message while a job runs: the job's own waits for its end, another
+  // command's is shown without waiting. False when no job runs.
+  bool route_message(const QString& text);
+  void show_held_messages();
 
   // Declared first, destroyed last: the pages of the viewers and QtHttp must
   // go before it.
@@ -60,8 +77,12 @@ class MainWindow final : public QWidget {
   std::unique_ptr<Context> context_;
 
   TabPlacement* placement_ = nullptr;  // a child of the window
+  std::unique_ptr<JobLocks> locks_;
   int command_depth_ = 0;
+  int job_depth_ = 0;          // command depth of the job's own command
+  QStringList held_messages_;  // the job's own messages, shown when it has ended
   bool close_pending_ = false;
+  bool close_question_open_ = false;
   bool started_ = false;
 };
 

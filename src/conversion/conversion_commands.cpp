@@ -181,6 +181,8 @@ Text resolve_short_link(Context& ctx, std::string_view address) {
 }
 
 void convert_single(Context& ctx) {
+  const JobScope job(ctx.state, JobKind::kConversion);
+  if (!job.began()) return;
   if (!login_step(ctx)) return;
   const Text text = ctx.ui.text(kSingleLinkBox);
   if (text.empty()) {
@@ -230,6 +232,8 @@ void convert_single(Context& ctx) {
 }
 
 void convert_batch(Context& ctx) {
+  const JobScope job(ctx.state, JobKind::kConversion);
+  if (!job.began()) return;
   if (!login_step(ctx)) return;
   if (ctx.ui.cell(kLinkList, 0, link_list::kLink).empty()) {
     ctx.ui.message("请添加淘宝链接数据");
@@ -339,6 +343,8 @@ void convert_batch(Context& ctx) {
 }
 
 void import_link_file(Context& ctx) {
+  const JobScope job(ctx.state, JobKind::kImport);
+  if (!job.began()) return;
   const std::optional<Text> path = ctx.ui.choose_open_file(ctx.run_directory, "*.txt");
   if (!path) return;
   const std::optional<Bytes> content = ctx.files.read(*path);

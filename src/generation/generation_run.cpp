@@ -38,18 +38,6 @@ constexpr long long kLoginWaitMs = 10 * 60 * 1000;
 
 bool has_sort_key(int index) { return index >= 0 && index < static_cast<int>(kSortKeys.size()); }
 
-// Marks a run as under way for as long as it lives, whichever way the run ends.
-class ActiveRun {
- public:
-  explicit ActiveRun(SharedState& state) : state_(state) { state_.run_active = true; }
-  ~ActiveRun() { state_.run_active = false; }
-  ActiveRun(const ActiveRun&) = delete;
-  ActiveRun& operator=(const ActiveRun&) = delete;
-
- private:
-  SharedState& state_;
-};
-
 // How a keyword pass ended, and with it the run: after Finished the run goes
 // on with the next keyword.
 enum class RunEnd { Finished, Stopped, TimedOut };
@@ -199,12 +187,11 @@ void run_passes(Context& ctx) {
 }  // namespace
 
 void start_generation(Context& ctx) {
-  // A click during one of the run's delays would otherwise start a second
-  // run nested inside the first.
-  if (ctx.state.run_active) return;
-  const ActiveRun active(ctx.state);
+  // A click during one of a job's delays would otherwise start a second job
+  // nested inside the first.
+  const JobScope job(ctx.state, JobKind::kGeneration);
+  if (!job.began()) return;
 
-  ctx.state.stop_requested = 0;
   show_log_page(ctx);
   ctx.ui.set_text(kLogBox, {});
   ctx.ui.rows_clear(kWorkingList);

@@ -11,9 +11,12 @@
 // result list; and the link and converted lists of the conversion tab.
 #pragma once
 
+#include <optional>
+
 #include "platform/endpoints.h"
 #include "platform/file_system.h"
 #include "platform/http.h"
+#include "platform/jobs.h"
 #include "platform/spreadsheet.h"
 #include "platform/text_codec.h"
 #include "platform/ui.h"
@@ -22,10 +25,12 @@
 namespace pagloom {
 
 struct SharedState {
-  int stop_requested = 0;    // set by 按钮5, polled by the generation run
+  int stop_requested = 0;    // set by 按钮5 or a close during a job, polled by the jobs
   Text current_keyword;      // the keyword whose page is being made
   Text page_suffix = "htm";  // of the run's page files, without the dot; set at the run's start
-  bool run_active = false;   // a generation run is under way (guards against a nested start)
+  // The job under way (see JobScope), and who hears of each job's start and end.
+  std::optional<JobKind> job;
+  JobObserver* job_observer = nullptr;
 };
 
 struct Context {

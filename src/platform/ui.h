@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/local_time.h"
 #include "text/text.h"
@@ -72,6 +73,11 @@ class Ui {
   // A modal message box captioned "信息：" with one OK button; returns when
   // the user has closed it.
   virtual void message(const Text& text) = 0;
+  // A modal question captioned "信息：" with the buttons captioned `buttons`,
+  // in order; gives the index of the one chosen. Closing the box without a
+  // choice gives the last index, so the last button is the one that changes
+  // nothing.
+  [[nodiscard]] virtual int ask(const Text& text, const std::vector<Text>& buttons) = 0;
 
   // File dialogs (通用对话框1). `filter` is a name filter such as "*.txt",
   // or several of them joined by ";;" ("Links (*.txt);;Table (*.csv)").

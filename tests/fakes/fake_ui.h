@@ -51,6 +51,8 @@ class FakeUi final : public Ui {
 
   // Dialogs.
   std::vector<Text> messages;
+  std::vector<Text> questions;
+  std::deque<int> choices;  // answers to the questions in order; the last button when none is left
   std::deque<std::optional<Text>> open_answers;
   std::deque<std::optional<Text>> save_answers;
   std::vector<Text> save_filters;  // the filter of every save dialog shown
@@ -158,6 +160,13 @@ class FakeUi final : public Ui {
   LocalTime local_time() const override { return now; }
 
   void message(const Text& text) override { messages.push_back(text); }
+  int ask(const Text& text, const std::vector<Text>& buttons) override {
+    questions.push_back(text);
+    if (choices.empty()) return static_cast<int>(buttons.size()) - 1;
+    const int choice = choices.front();
+    choices.pop_front();
+    return choice;
+  }
   std::optional<Text> choose_open_file(const Text&, const Text&) override { return pop(open_answers); }
   std::optional<Text> choose_save_file(const Text&, const Text& filter) override {
     save_filters.push_back(filter);

@@ -173,7 +173,7 @@ class GenerationTest : public QObject {
     QTest::mouseClick(start, Qt::LeftButton);
     QTRY_COMPARE(s_.window().command_depth(), 0);
     run_ended_ = QDateTime::currentDateTime();
-    QVERIFY(!s_.ctx().state.run_active);
+    QVERIFY(!s_.ctx().state.job.has_value());
   }
 
   // While the run goes on, clicks `button` once as soon as the log box holds
@@ -231,11 +231,11 @@ class GenerationTest : public QObject {
     E2E_DO(s_.log_in(QStringLiteral("tester")));
     E2E_DO(fill_inputs(kKeywords, QString::number(kCount), kByCommission));
 
-    // A second click on 按钮1 while the first run waits starts nothing.
+    // 按钮1 cannot be clicked again while the run waits.
     int depth_at_click = 0;
     const auto clicker = click_when_logged("按钮1", QStringLiteral("搜寻完毕"), &depth_at_click);
     E2E_DO(run());
-    QCOMPARE(depth_at_click, 1);
+    QCOMPARE(depth_at_click, -1);
 
     QString log = kStartLine;
     for (const QString& keyword : kKeywords) log += pass_log(keyword, kByCommission, kCount, true);

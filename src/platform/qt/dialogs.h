@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 #include <optional>
@@ -20,6 +21,25 @@ class MessageBoxes final {
 
   // A modal box captioned "信息：" with one OK button, owned by no window.
   static void show(const QString& text);
+  // The same box, shown without waiting for it to be closed: what a command
+  // says while a job runs must not hold the job beneath it.
+  static void show_without_waiting(const QString& text);
+
+  // Queued choices (button indexes) answer the questions, in order, instead
+  // of showing them; while the auto answer is set and none is queued, a
+  // question is answered with its last button. Every question asked is
+  // recorded.
+  static void queue_choice(int button);
+  [[nodiscard]] static const QStringList& questions();
+  static void clear_questions();  // forgets queued choices and recorded questions
+
+  // A modal question captioned "信息：" with `buttons`, in order; gives the
+  // index of the one chosen, the last when the box is closed without a choice.
+  static int ask(const QString& text, const QStringList& buttons);
+  // The same question, shown without waiting: `answered` gets the choice
+  // later, never from inside this call.
+  static void ask_without_waiting(const QString& text, const QStringList& buttons,
+                                  std::function<void(int button)> answered);
 };
 
 class FileDialogs final {

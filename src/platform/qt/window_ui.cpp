@@ -358,7 +358,17 @@ LocalTime WindowUi::local_time() const {
   return {d.year(), d.month(), d.day(), t.hour(), t.minute()};
 }
 
-void WindowUi::message(const Text& text) { MessageBoxes::show(from_gbk(text)); }
+void WindowUi::message(const Text& text) {
+  const QString shown = from_gbk(text);
+  if (message_route_ && message_route_(shown)) return;
+  MessageBoxes::show(shown);
+}
+
+int WindowUi::ask(const Text& text, const std::vector<Text>& buttons) {
+  QStringList captions;
+  for (const Text& caption : buttons) captions << from_gbk(caption);
+  return MessageBoxes::ask(from_gbk(text), captions);
+}
 
 std::optional<Text> WindowUi::choose_open_file(const Text& folder, const Text& filter) {
   return choose_file(&window_, false, folder, filter);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -57,9 +58,16 @@ class WindowUi final : public Ui {
   [[nodiscard]] LocalTime local_time() const override;
 
   void message(const Text& text) override;
+  [[nodiscard]] int ask(const Text& text, const std::vector<Text>& buttons) override;
   [[nodiscard]] std::optional<Text> choose_open_file(const Text& folder, const Text& filter) override;
   [[nodiscard]] std::optional<Text> choose_save_file(const Text& folder, const Text& filter) override;
   void open_external(const Text& address) override;
+
+  // While set and answering true, `route` has taken care of a message
+  // (held back or shown without waiting) and no modal box is shown.
+  void set_message_route(std::function<bool(const QString& text)> route) {
+    message_route_ = std::move(route);
+  }
 
   // True while this class itself changes a page or a selection, so that the
   // window does not take the change for the user's.
@@ -90,6 +98,7 @@ class WindowUi final : public Ui {
   std::unordered_map<const QWidget*, Written> written_;
   std::unordered_map<const QWidget*, QString> line_breaks_;  // "\r\n" when absent
   std::unordered_map<const QWidget*, QUrl> requested_;       // last navigation per viewer
+  std::function<bool(const QString&)> message_route_;
   int changing_ = 0;
   int writing_ = 0;
 };

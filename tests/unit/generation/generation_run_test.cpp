@@ -145,7 +145,7 @@ TEST(GenerationRun, WholeRunOfTwoKeywords) {
   EXPECT_EQ(w.ui.text("按钮2"), "登陆成功");
   EXPECT_FALSE(w.ui.is_enabled("按钮2"));
   EXPECT_EQ(w.ctx.state.current_keyword, "b");
-  EXPECT_FALSE(w.ctx.state.run_active);
+  EXPECT_FALSE(w.ctx.state.job.has_value());
 
   std::vector<std::string> calls;
   for (const auto& r : w.http.requests) calls.push_back(r.method + " " + r.url);
@@ -299,7 +299,7 @@ TEST_P(StopDuringDelay, EndsTheRunBeforeTheNextRequest) {
   EXPECT_EQ(w.has_page_file("a"), GetParam().page_a);
   EXPECT_FALSE(w.has_page_file("b"));
   EXPECT_EQ(w.ui.row_count(kList), static_cast<int>(GetParam().rows));
-  EXPECT_FALSE(w.ctx.state.run_active);
+  EXPECT_FALSE(w.ctx.state.job.has_value());
 }
 
 const Text kStoppedBeforeParsing = kStart + kSearching;
@@ -483,7 +483,7 @@ TEST_F(SessionLost, EndsTheRunAfterTenMinutesWithoutALogin) {
   EXPECT_EQ(w.page_file("b"), "page b of an earlier run");
   EXPECT_EQ(w.ui.text("按钮2"), "登陆阿里妈妈");
   EXPECT_TRUE(w.ui.is_enabled("按钮2"));
-  EXPECT_FALSE(w.ctx.state.run_active);
+  EXPECT_FALSE(w.ctx.state.job.has_value());
 }
 
 TEST_F(SessionLost, StopWhileWaitingEndsTheRunWithoutAnotherProbe) {
@@ -494,7 +494,7 @@ TEST_F(SessionLost, StopWhileWaitingEndsTheRunWithoutAnotherProbe) {
   EXPECT_EQ(w.log(), log_until_lost() + kStopped);
   EXPECT_EQ(w.probes(), 2 + 2);
   EXPECT_EQ(w.page_file("b"), "page b of an earlier run");
-  EXPECT_FALSE(w.ctx.state.run_active);
+  EXPECT_FALSE(w.ctx.state.job.has_value());
 }
 
 // ---- start checks ----
@@ -534,7 +534,7 @@ TEST_P(StartChecks, StopWithTheirMessageInOrder) {
   EXPECT_EQ(w.ui.page("选择夹2"), 2);
   EXPECT_EQ(w.ui.delays, std::vector<int>{500});
   EXPECT_EQ(w.files.writes, 0);
-  EXPECT_FALSE(w.ctx.state.run_active);
+  EXPECT_FALSE(w.ctx.state.job.has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -609,7 +609,7 @@ TEST(GenerationRun, StartDuringARunDoesNothing) {
   w.during_delay(3, [&] {
     log_before = w.log();
     delays_before = w.ui.delays.size();
-    active_inside = w.ctx.state.run_active;
+    active_inside = w.ctx.state.job.has_value();
     start_generation(w.ctx);
     EXPECT_EQ(w.log(), log_before);
     EXPECT_EQ(w.ui.delays.size(), delays_before);
@@ -617,7 +617,7 @@ TEST(GenerationRun, StartDuringARunDoesNothing) {
   start_generation(w.ctx);
   EXPECT_TRUE(active_inside);
   EXPECT_EQ(w.log(), kLogOfWholeRun);
-  EXPECT_FALSE(w.ctx.state.run_active);
+  EXPECT_FALSE(w.ctx.state.job.has_value());
 
   // Over, the run lets the next click start again.
   w.ui.on_delay = nullptr;

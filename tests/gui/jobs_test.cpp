@@ -1,0 +1,262 @@
+// One job at a time, end to end: what a generation run or a conversion locks
+// while it runs, messages that another command shows meanwhile, and closing
+// the window during a run.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "app/job_locks.h"
+#include "e2e_fixture.h"
+
+using pagloom::JobKind;
+using pagloom::e2e::bytes;
+using pagloom::e2e::g;
+using pagloom::e2e::u;
+using pagloom::testing::mock_products;
+using pagloom::testing::MockServices;
+
+namespace {
+
+const QString kTemplate = QStringLiteral("高贵大气");
+const QStringList kKeywords = {QStringLiteral("连衣裙"), QStringLiteral("运动鞋")};
+
+// The state of a control at one moment.
+struct ControlState {
+  bool enabled = false;
+  QString tooltip;
+};
+
+}  // namespace
+
+class JobsTest : public QObject {
+  Q_OBJECT
+
+ public:
+  static void initMain() { pagloom::e2e::prepare_application(); }
+
+ private:
+  pagloom::e2e::Session s_;
+
+  QString page_path(const QString& keyword, const QString& folder = kTemplate) const {
+    return s_.templates_path() + QLatin1Char('/') + folder + QLatin1Char('/') + keyword + QStringLiteral(".htm");
+  }
+
+  // Keywords, product count and sort order 0; the template `folder` selected.
+  void set_inputs(const QStringList& keywords, const QString& count, const QString& folder = kTemplate) {
+    E2E_FIND(keyword_box, QPlainTextEdit, s_.window(), "编辑框1");
+    E2E_FIND(count_box, QLineEdit, s_.window(), "编辑框7");
+    E2E_FIND(combo, QComboBox, s_.window(), "组合框1");
+    E2E_FIND(templates, QListWidget, s_.window(), "列表框1");
+    keyword_box->setPlainText(keywords.join(QLatin1Char('\n')));
+    count_box->setText(count);
+    combo->setCurrentIndex(0);
+    const QList<QListWidgetItem*> found = templates->findItems(folder, Qt::MatchExactly);
+    QVERIFY2(found.size() == 1, qPrintable(folder));
+    templates->setCurrentItem(found[0]);
+  }
+
+  // Clicks 按钮1 and returns once the run's command has returned.
+  void run() {
+    E2E_FIND(start, QPushButton, s_.window(), "按钮1");
+    QVERIFY(start->isEnabled());
+    s_.mock().clear_log();
+    QTest::mouseClick(start, Qt::LeftButton);
+    QTRY_COMPARE(s_.window().command_depth(), 0);
+    QVERIFY(!s_.ctx().state.job);
+  }
+
+  // Calls `action` once, from the event loop, as soon as the log box holds `text`.
+  std::unique_ptr<QTimer> when_logged(const QString& text, std::function<void()> action) {
+    auto timer = std::make_unique<QTimer>();
+    timer->setInterval(5);
+    connect(timer.get(), &QTimer::timeout, timer.get(), [this, text, action, t = timer.get()] {
+      if (!u(s_.ui().text(g("编辑框8"))).contains(text)) return;
+      t->stop();
+      action();
+    });
+    timer->start();
+    return timer;
+  }
+
+  ControlState state_of(const char* name) {
+    const QWidget* w = s_.window().findChild<QWidget*>(QString::fromUtf8(name));
+    return w ? ControlState{w->isEnabled(), w->toolTip()} : ControlState{};
+  }
+
+  // Every control a job of `kind` locks is disabled and says why, in `seen`.
+  static void verify_locked(const std::map<QString, ControlState>& seen, JobKind kind) {
+    for (const char* name : pagloom::JobLocks::locked_controls(kind)) {
+      const auto it = seen.find(QString::fromUtf8(name));
+      QVERIFY2(it != seen.end(), name);
+      QVERIFY2(!it->second.enabled, name);
+      QCOMPARE(it->second.tooltip, pagloom::JobLocks::reason(kind));
+    }
+  }
+
+  std::map<QString, ControlState> snapshot(JobKind kind) {
+    std::map<QString, ControlState> seen;
+    for (const char* name : pagloom::JobLocks::locked_controls(kind))
+      seen[QString::fromUtf8(name)] = state_of(name);
+    for (const char* name : {"按钮5", "按钮2", "编辑框1", "单选框4"}) seen[QString::fromUtf8(name)] = state_of(name);
+    return seen;
+  }
+
+  void remove_pages() {
+    for (const QString& keyword : kKeywords) QFile::remove(page_path(keyword));
+  }
+
+ private Q_SLOTS:
+  void initTestCase() {
+    E2E_DO(s_.prepare_run_folder());
+    // A second template without its preview page.
+    const QString bare = s_.templates_path() + QStringLiteral("/无预览");
+    QVERIFY(QDir().mkpath(bare));
+    QVERIFY(QFile::copy(s_.templates_path() + QLatin1Char('/') + kTemplate + QStringLiteral("/模板文件.htm"),
+                        bare + QStringLiteral("/模板文件.htm")));
+    E2E_DO(s_.open());
+    E2E_DO(s_.open_login_page());
+    E2E_DO(s_.log_in(QStringLiteral("tester")));
+  }
+  void cleanupTestCase() { s_.close(); }
+  void init() {
+    remove_pages();
+    s_.messages.clear();
+    pagloom::MessageBoxes::clear_questions();
+  }
+
+  // A single conversion tried during a run: its button is locked, so the
+  // run keeps its product count and every page its products.
+  void run_locksTheCommandsThatWouldChangeIt() {
+    E2E_DO(set_inputs(kKeywords, QStringLiteral("2")));
+    const QString id = mock_products(kKeywords[1], QStringLiteral("_totalnum"))[0].id;
+    s_.ui().set_text(g("编辑框6"), g(QStringLiteral("https://item.taobao.com/item.htm?id=") + id));
+    const std::map<QString, ControlState> before = snapshot(JobKind::kGeneration);
+
+    std::map<QString, ControlState> during;
+    const auto attempt = when_logged(QStringLiteral("搜寻完毕"), [&] {
+      during = snapshot(JobKind::kGeneration);
+      s_.window().findChild<QPushButton*>(QStringLiteral("按钮7"))->click();
+    });
+    E2E_DO(run());
+
+    E2E_DO(verify_locked(during, JobKind::kGeneration));
+    for (const char* name : {"按钮5", "编辑框1", "单选框4"}) QVERIFY2(during[QString::fromUtf8(name)].enabled, name);
+    // Given back as they were.
+    const std::map<QString, ControlState> after = snapshot(JobKind::kGeneration);
+    for (const auto& [name, state] : before) {
+      if (name == QStringLiteral("按钮2")) continue;  // a run's login probe disables it
+      QVERIFY2(after.at(name).enabled == state.enabled, qPrintable(name));
+      QCOMPARE(after.at(name).tooltip, state.tooltip);
+    }
+
+    QCOMPARE(s_.window().findChild<QLineEdit*>(QStringLiteral("编辑框7"))->text(), QStringLiteral("2"));
+    const auto exports = s_.mock().requests_to(MockServices::kExportPath);
+    QCOMPARE(exports.size(), std::size_t(2));
+    for (const auto& request : exports) QCOMPARE(request.query_value("nid").count(','), 1);
+    QVERIFY(u(s_.ui().text(g("编辑框8"))).contains(QStringLiteral("共生成2个页面")));
+  }
+
+  // A conversion is a job too: while it runs, the run and the other
+  // conversions cannot start and the converted links cannot be saved.
+  void conversion_locksTheOtherJobs() {
+    const QString id = mock_products(kKeywords[0], QStringLiteral("_totalnum"))[0].id;
+    s_.ui().set_text(g("编辑框6"), g(QStringLiteral("https://item.taobao.com/item.htm?id=") + id));
+    std::vector<JobKind> began, ended;
+    std::map<QString, ControlState> during;
+    QObject guard;
+    connect(&s_.window(), &pagloom::MainWindow::jobBegan, &guard, [&](JobKind kind) {
+      began.push_back(kind);
+      during = snapshot(JobKind::kConversion);
+    });
+    connect(&s_.window(), &pagloom::MainWindow::jobEnded, &guard, [&](JobKind kind) { ended.push_back(kind); });
+    s_.window().findChild<QPushButton*>(QStringLiteral("按钮7"))->click();
+    QCOMPARE(s_.window().command_depth(), 0);
+
+    QCOMPARE(began, std::vector<JobKind>{JobKind::kConversion});
+    QCOMPARE(ended, std::vector<JobKind>{JobKind::kConversion});
+    E2E_DO(verify_locked(during, JobKind::kConversion));
+    QVERIFY(during[QStringLiteral("按钮5")].enabled);
+    QVERIFY(s_.enabled("按钮1") && s_.enabled("按钮8") && s_.enabled("按钮10") && s_.enabled("列表框1"));
+    QVERIFY(!s_.ui().text(g("编辑框10")).empty());
+  }
+
+  // A message box that another command opens during a run is shown without
+  // waiting: the run goes on to its end while the box is still open.
+  void messageDuringARun_doesNotHoldTheRun() {
+    E2E_DO(set_inputs({kKeywords[0]}, QStringLiteral("1"), QStringLiteral("无预览")));
+    pagloom::MessageBoxes::clear_auto_answer();
+    const auto restore = qScopeGuard([this] {
+      pagloom::MessageBoxes::set_auto_answer([this](const QString& text) { s_.messages << text; });
+    });
+    const QString missing = QStringLiteral(
+        "您没把预览文件放在指定位置，请按张以下方式放入。例如：软件目录/单页生成/模板/高贵大气/效果预览.htm");
+    const auto open_box = [&missing]() -> QMessageBox* {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box && box->isVisible() && box->text() == missing) return box;
+      }
+      return nullptr;
+    };
+    const auto preview = when_logged(QStringLiteral("搜寻完毕"), [this] {
+      QTest::mouseClick(s_.window().findChild<QRadioButton*>(QStringLiteral("单选框2")), Qt::LeftButton);
+    });
+    // Were the box to hold the run, it is closed after a while so that the
+    // test ends; the run has then ended after the box, not before.
+    bool box_seen = false;
+    QTimer closer;
+    closer.setInterval(20);
+    QElapsedTimer since;
+    connect(&closer, &QTimer::timeout, &closer, [&] {
+      QMessageBox* box = open_box();
+      if (!box) return;
+      if (!box_seen) since.start();
+      box_seen = true;
+      if (since.elapsed() > 15000) box->accept();
+    });
+    closer.start();
+    E2E_DO(run());
+    QMessageBox* box = open_box();
+    QVERIFY2(box, "the run ended after the box was closed, or no box was shown");
+    QVERIFY(box_seen);
+    box->accept();
+    QVERIFY(u(s_.ui().text(g("编辑框8"))).contains(QStringLiteral("共生成1个页面")));
+    QVERIFY(QFile::exists(page_path(kKeywords[0], QStringLiteral("无预览"))));
+  }
+
+  // Closing the window during a run asks first; no lets the run go on, yes
+  // stops it at its next stop check and then closes the window.
+  void close_duringARun_asksAndStopsOnYes() {
+    E2E_DO(set_inputs(kKeywords, QStringLiteral("2")));
+    pagloom::MessageBoxes::queue_choice(1);  // 否
+    const auto no = when_logged(QStringLiteral("搜寻完毕"), [this] { s_.window().close(); });
+    E2E_DO(run());
+    QCOMPARE(pagloom::MessageBoxes::questions(), QStringList{QStringLiteral("正在生成页面，确定要停止并退出吗？")});
+    QVERIFY(s_.window().isVisible());
+    QVERIFY(u(s_.ui().text(g("编辑框8"))).contains(QStringLiteral("共生成2个页面")));
+
+    remove_pages();
+    pagloom::MessageBoxes::clear_questions();
+    pagloom::MessageBoxes::queue_choice(0);  // 是
+    bool visible_at_close = false;
+    const auto yes = when_logged(QStringLiteral("搜寻完毕"), [&] {
+      s_.window().close();
+      visible_at_close = s_.window().isVisible();
+    });
+    E2E_DO(run());
+    QCOMPARE(pagloom::MessageBoxes::questions(), QStringList{QStringLiteral("正在生成页面，确定要停止并退出吗？")});
+    QVERIFY(visible_at_close);
+    QVERIFY(!s_.window().isVisible());
+    QVERIFY(u(s_.ui().text(g("编辑框8"))).endsWith(QStringLiteral("已停止生成。\r\n")));
+    QVERIFY(!QFile::exists(page_path(kKeywords[1])));
+    QCOMPARE(s_.mock().requests_to(MockServices::kPromotionPath).size(), std::size_t(1));
+  }
+};
+
+QTEST_MAIN(JobsTest)
+
+#include "jobs_test.moc"
