@@ -43,7 +43,8 @@ class JobsTest : public QObject {
   pagloom::e2e::Session s_;
 
   QString page_path(const QString& keyword, const QString& folder = kTemplate) const {
-    return s_.templates_path() + QLatin1Char('/') + folder + QLatin1Char('/') + keyword + QStringLiteral(".htm");
+    return s_.templates_path() + QLatin1Char('/') + folder + QLatin1Char('/') + keyword +
+           QStringLiteral(".htm");
   }
 
   // Keywords, product count and sort order 0; the template `folder` selected.
@@ -102,7 +103,8 @@ class JobsTest : public QObject {
     std::map<QString, ControlState> seen;
     for (const char* name : pagloom::JobLocks::locked_controls(kind))
       seen[QString::fromUtf8(name)] = state_of(name);
-    for (const char* name : {"按钮5", "按钮2", "编辑框1", "单选框4"}) seen[QString::fromUtf8(name)] = state_of(name);
+    for (const char* name : {"按钮5", "按钮2", "编辑框1", "单选框4"})
+      seen[QString::fromUtf8(name)] = state_of(name);
     return seen;
   }
 
@@ -145,7 +147,8 @@ class JobsTest : public QObject {
     E2E_DO(run());
 
     E2E_DO(verify_locked(during, JobKind::kGeneration));
-    for (const char* name : {"按钮5", "编辑框1", "单选框4"}) QVERIFY2(during[QString::fromUtf8(name)].enabled, name);
+    for (const char* name : {"按钮5", "编辑框1", "单选框4"})
+      QVERIFY2(during[QString::fromUtf8(name)].enabled, name);
     // Given back as they were.
     const std::map<QString, ControlState> after = snapshot(JobKind::kGeneration);
     for (const auto& [name, state] : before) {
@@ -173,7 +176,8 @@ class JobsTest : public QObject {
       began.push_back(kind);
       during = snapshot(JobKind::kConversion);
     });
-    connect(&s_.window(), &pagloom::MainWindow::jobEnded, &guard, [&](JobKind kind) { ended.push_back(kind); });
+    connect(&s_.window(), &pagloom::MainWindow::jobEnded, &guard,
+            [&](JobKind kind) { ended.push_back(kind); });
     s_.window().findChild<QPushButton*>(QStringLiteral("按钮7"))->click();
     QCOMPARE(s_.window().command_depth(), 0);
 
@@ -235,7 +239,8 @@ class JobsTest : public QObject {
     pagloom::MessageBoxes::queue_choice(1);  // 否
     const auto no = when_logged(QStringLiteral("搜寻完毕"), [this] { s_.window().close(); });
     E2E_DO(run());
-    QCOMPARE(pagloom::MessageBoxes::questions(), QStringList{QStringLiteral("正在生成页面，确定要停止并退出吗？")});
+    QCOMPARE(pagloom::MessageBoxes::questions(),
+             QStringList{QStringLiteral("正在生成页面，确定要停止并退出吗？")});
     QVERIFY(s_.window().isVisible());
     QVERIFY(u(s_.ui().text(g("编辑框8"))).contains(QStringLiteral("共生成2个页面")));
 
@@ -248,7 +253,8 @@ class JobsTest : public QObject {
       visible_at_close = s_.window().isVisible();
     });
     E2E_DO(run());
-    QCOMPARE(pagloom::MessageBoxes::questions(), QStringList{QStringLiteral("正在生成页面，确定要停止并退出吗？")});
+    QCOMPARE(pagloom::MessageBoxes::questions(),
+             QStringList{QStringLiteral("正在生成页面，确定要停止并退出吗？")});
     QVERIFY(visible_at_close);
     QVERIFY(!s_.window().isVisible());
     QVERIFY(u(s_.ui().text(g("编辑框8"))).endsWith(QStringLiteral("已停止生成。\r\n")));
