@@ -1,7 +1,8 @@
 #include "conversion/conversion_commands.h"
 
-#include <algorithm>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "conversion/convert_ids.h"
 #include "platform/controls.h"
@@ -16,6 +17,7 @@ constexpr std::string_view kConverted = "已转换";
 constexpr std::string_view kNoId = "找不到商品ID";
 constexpr std::string_view kShortLinkFailed = "短链接解析失败";
 constexpr std::string_view kNotConverted = "未转换";
+constexpr std::string_view kNoUsableLink = "没有转换";
 
 // The batch message names at most this many of the links that failed.
 constexpr int kNamedFailures = 5;
@@ -30,27 +32,68 @@ bool login_step(Context& ctx) {
   return false;
 }
 
-// Why a conversion gave no rows; empty for a conversion that gave some.
-Text failure_message(const Context& ctx, ConvertOutcome outcome) {
+// Why an export failed, after `lead` ("没有转换出任何链接" when nothing was
+// converted, else the links that were not); empty for an export that did
+// not fail. A web page instead of a workbook is a lost session only when the
+// login probe says so, and only then does the login button change: an error
+// page says nothing about the session.
+Text export_failure(Context& ctx, ConvertOutcome outcome, std::string_view lead) {
+  Text why;
   switch (outcome) {
     case ConvertOutcome::Converted:
       return {};
     case ConvertOutcome::NothingConverted:
-      return "没有转换出任何链接：阿里妈妈导出的表格里没有商品，这些商品可能没有参加淘宝客推广。";
+      why = "阿里妈妈导出的表格里没有商品，这些商品可能没有参加淘宝客推广。";
+      break;
     case ConvertOutcome::NoResponse:
-      return "没有转换出任何链接：没有收到阿里妈妈的导出文件，请检查网络后再试。";
+      why = "没有收到阿里妈妈的导出文件，请检查网络后再试。";
+      break;
     case ConvertOutcome::NotLoggedIn:
-      return "没有转换出任何链接：阿里妈妈返回的是网页而不是导出表格，可能登陆已经失效，"
-             "请到单页生成菜单重新登陆阿里妈妈。";
+      if (!probe_login(ctx, kLoginViewer)) {
+        mark_logged_out(ctx);
+        why = "阿里妈妈的登陆已经失效，请到单页生成菜单重新登陆阿里妈妈。";
+      } else {
+        why = "阿里妈妈的导出失败，返回的是网页而不是导出表格，请稍后再试。";
+      }
+      break;
     case ConvertOutcome::ExportUnreadable:
-      return "没有转换出任何链接：阿里妈妈的导出文件无法读取。";
+      why = "阿里妈妈的导出失败，导出文件不完整或无法读取，请稍后再试。";
+      break;
     case ConvertOutcome::NoSheet:
-      return "没有转换出任何链接：阿里妈妈的导出文件里没有Page1工作表。";
+      why = "阿里妈妈的导出文件里没有Page1工作表。";
+      break;
     case ConvertOutcome::ExportNotWritable:
-      return text_concat("没有转换出任何链接：无法在 ", ctx.run_directory, " 下写入导出文件ce.xls，请检查 ",
-                         ctx.run_directory, " 是否可以写入。");
+      why = text_concat("无法在 ", ctx.run_directory, " 下写入导出文件ce.xls，请检查 ", ctx.run_directory,
+                        " 是否可以写入。");
+      break;
   }
-  return {};
+  return text_concat(lead, "：", why);
+}
+
+constexpr std::string_view kNothingConverted = "没有转换出任何链接";
+
+// True for an affiliate link a conversion may hand out: an http or https
+// address with a host and no white space. An empty cell, a "javascript:"
+// address or a price in the link column converts nothing.
+bool is_usable_link(std::string_view link) {
+  if (!is_web_address(link)) return false;
+  for (const char c : link)
+    if (static_cast<unsigned char>(c) <= 0x20) return false;
+  const std::size_t host = link.find("://") + 3;
+  return host < link.size() && link[host] != '/';
+}
+
+// The export's record of each item id it names: the first one with a usable
+// link, else the first one.
+std::unordered_map<Text, std::size_t> records_by_id(const std::vector<std::vector<Text>>& records) {
+  std::unordered_map<Text, std::size_t> index;
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    const auto [at, added] = index.emplace(export_item_id(records[r]), r);
+    if (!added && !is_usable_link(export_field(records[at->second], kExportLinkField)) &&
+        is_usable_link(export_field(records[r], kExportLinkField)))
+      at->second = r;
+  }
+  return index;
 }
 
 Text lossy_message(int cells) {
@@ -213,21 +256,36 @@ void convert_single(Context& ctx) {
     return;
   }
 
-  ctx.ui.rows_clear(kWorkingList);
+  // The export's rows are shown in the hidden result list; the working
+  // list and the product count belong to page generation and stay as they are.
   ctx.ui.rows_clear(kResultList);
-  const int row = ctx.ui.insert_row(kWorkingList);
-  ctx.ui.set_cell(kWorkingList, row, working_list::kItemId, id);
-  ctx.ui.set_text(kProductCountBox, "1");
   ctx.ui.set_text(kStatusLabel, "正在转换中。。。");
   const ExportRecords result = export_records(ctx, {id});
   append_result_rows(ctx, result.records);
-  if (result.outcome == ConvertOutcome::NotLoggedIn) mark_logged_out(ctx);
   ctx.ui.set_text(kStatusLabel, "转换完成");
-  ctx.ui.set_text(kSingleResultBox, ctx.ui.cell(kResultList, 0, result_list::kAffiliateLink));
-  ctx.ui.sleep(300);
-  ctx.ui.set_text(kStatusLabel, {});
-  const Text report = joined_lines({failure_message(ctx, result.outcome),
-                                    result.lossy_cells > 0 ? lossy_message(result.lossy_cells) : Text()});
+
+  // Only the record of the id sent converts it: an export that names
+  // another item first must not hand out that item's link.
+  Text link;
+  Text failure;
+  if (result.outcome != ConvertOutcome::Converted) {
+    failure = export_failure(ctx, result.outcome, kNothingConverted);
+  } else {
+    const auto index = records_by_id(result.records);
+    const auto found = index.find(id);
+    if (found == index.end()) {
+      failure = "导出的表格里没有这个商品，无法转换";
+    } else {
+      link = export_field(result.records[found->second], kExportLinkField);
+      if (!is_usable_link(link)) {
+        link.clear();
+        failure = "没有转换：导出的表格里这个商品的推广链接是空的或不是网址。";
+      }
+    }
+  }
+  ctx.ui.set_text(kSingleResultBox, link);
+  const Text report =
+      joined_lines({failure, result.lossy_cells > 0 ? lossy_message(result.lossy_cells) : Text()});
   if (!report.empty()) ctx.ui.message(report);
 }
 
@@ -266,21 +324,13 @@ void convert_batch(Context& ctx) {
     if (ids[i].empty()) statuses[i] = kShortLinkFailed;
   }
 
-  // The working list holds one row per link with an id; the export asks for
-  // each id once.
+  // The export asks for each id once, in list order.
   ctx.ui.rows_clear(kConvertedList);
-  ctx.ui.rows_clear(kWorkingList);
   ctx.ui.rows_clear(kResultList);
   std::vector<Text> unique_ids;
-  for (int i = 0; i < links; ++i) {
-    const Text& id = ids[static_cast<std::size_t>(i)];
-    if (id.empty()) continue;
-    const int row = ctx.ui.insert_row(kWorkingList);
-    ctx.ui.set_cell(kWorkingList, row, working_list::kItemId, id);
-    ctx.ui.set_cell(kWorkingList, row, working_list::kTitle, ctx.ui.cell(kLinkList, i, link_list::kTitle));
-    if (std::find(unique_ids.begin(), unique_ids.end(), id) == unique_ids.end()) unique_ids.push_back(id);
-  }
-  ctx.ui.set_text(kProductCountBox, number_to_text(ctx.ui.row_count(kWorkingList)));
+  std::unordered_set<Text> seen;
+  for (const Text& id : ids)
+    if (!id.empty() && seen.insert(id).second) unique_ids.push_back(id);
   ctx.ui.set_text(kStatusLabel, "正在转换中");
 
   ExportRecords result;
@@ -290,14 +340,17 @@ void convert_batch(Context& ctx) {
         ctx.ui.set_text(kStatusLabel, text_concat("正在转换中 ", number_to_text(k), "/", number_to_text(n)));
     });
     append_result_rows(ctx, result.records);
-    if (result.outcome == ConvertOutcome::NotLoggedIn) mark_logged_out(ctx);
   }
+  // A request that failed after others gave records leaves its links
+  // without a record; the message says why.
+  const Text reason =
+      result.outcome != ConvertOutcome::Converted
+          ? (unique_ids.empty() ? Text() : export_failure(ctx, result.outcome, kNothingConverted))
+          : export_failure(ctx, result.first_failure, "部分链接没有转换");
 
   // Records pair with links by id, so the converted list follows the link
   // list, whatever order the export came back in.
-  std::map<Text, std::size_t> record_of;
-  for (std::size_t r = 0; r < result.records.size(); ++r)
-    record_of.emplace(export_item_id(result.records[r]), r);
+  const auto record_of = records_by_id(result.records);
   for (int i = 0; i < links; ++i) {
     const auto at = static_cast<std::size_t>(i);
     if (ids[at].empty()) continue;
@@ -306,11 +359,15 @@ void convert_batch(Context& ctx) {
       statuses[at] = kNotConverted;
       continue;
     }
-    statuses[at] = kConverted;
     const auto& record = result.records[found->second];
+    const Text link = export_field(record, kExportLinkField);
+    if (!is_usable_link(link)) {
+      statuses[at] = kNoUsableLink;
+      continue;
+    }
+    statuses[at] = kConverted;
     const int row = ctx.ui.insert_row(kConvertedList);
-    ctx.ui.set_cell(kConvertedList, row, converted_list::kAffiliateLink,
-                    export_field(record, kExportLinkField));
+    ctx.ui.set_cell(kConvertedList, row, converted_list::kAffiliateLink, link);
     ctx.ui.set_cell(kConvertedList, row, converted_list::kTitle, export_field(record, kExportTitleField));
   }
   for (int i = 0; i < links; ++i)
@@ -328,7 +385,7 @@ void convert_batch(Context& ctx) {
   }
   Text summary =
       text_concat("共", number_to_text(links), "个链接，已转换", number_to_text(count[kConverted]), "个");
-  for (const std::string_view status : {kNoId, kShortLinkFailed, kNotConverted})
+  for (const std::string_view status : {kNoId, kShortLinkFailed, kNotConverted, kNoUsableLink})
     if (count[status] > 0) summary += text_concat("，", status, number_to_text(count[status]), "个");
   summary += "。";
   if (!failed.empty()) {
@@ -337,7 +394,6 @@ void convert_batch(Context& ctx) {
       summary += text_concat("\r\n", failed[f]);
     if (failed.size() > kNamedFailures) summary += "\r\n……";
   }
-  const Text reason = unique_ids.empty() ? Text() : failure_message(ctx, result.outcome);
   ctx.ui.message(
       joined_lines({reason, summary, result.lossy_cells > 0 ? lossy_message(result.lossy_cells) : Text()}));
 }

@@ -22,7 +22,8 @@ int id_count(const Context& ctx) {
 }
 
 // True when the bytes start like a web page rather than a workbook: the
-// service answers its login page when the session does not reach the export.
+// service answers its login page when the session does not reach the export,
+// and an error page when the export itself fails.
 bool looks_like_web_page(const Bytes& body) {
   std::string_view s(body.data(), body.size());
   if (s.substr(0, 3) == "\xEF\xBB\xBF") s.remove_prefix(3);
@@ -71,9 +72,11 @@ ExportRecords export_records(Context& ctx, const std::vector<Text>& ids) {
   Bytes body;
   bool written = false;
   for (int pass = 0; pass < kMaxDownloadPasses && !written; ++pass) {
+    // The pause is for the holder of the file to let go, so it is spent
+    // only before another try.
+    if (pass > 0) ctx.ui.sleep(100);
     body = download_bytes(ctx, address);
     written = ctx.files.write(path, body);
-    ctx.ui.sleep(100);
   }
 
   ExportRecords result;
@@ -126,7 +129,7 @@ ExportRecords export_records_in_batches(Context& ctx, const std::vector<Text>& i
     for (auto& record : part.records) joined.records.push_back(std::move(record));
     if (part.outcome == ConvertOutcome::Converted || part.outcome == ConvertOutcome::NothingConverted)
       continue;
-    if (!failed) joined.outcome = part.outcome;
+    if (!failed) joined.outcome = joined.first_failure = part.outcome;
     failed = true;
     if (part.outcome == ConvertOutcome::NotLoggedIn || part.outcome == ConvertOutcome::NoResponse ||
         part.outcome == ConvertOutcome::ExportNotWritable)

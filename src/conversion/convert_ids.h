@@ -13,10 +13,12 @@ namespace pagloom {
 // What happened, for the commands that report to the user. Every outcome but
 // Converted leaves the conversion result list without new rows.
 enum class ConvertOutcome {
-  Converted,          // at least one row appended
-  NothingConverted,   // the sheet was read and held no record
-  NoResponse,         // the export request gave no bytes
-  NotLoggedIn,        // the service answered a web page (its login page) instead of a workbook
+  Converted,         // at least one row appended
+  NothingConverted,  // the sheet was read and held no record
+  NoResponse,        // the export request gave no bytes
+  // The service answered a web page instead of a workbook: its login page
+  // or an error page. Only the login probe tells which.
+  NotLoggedIn,
   ExportUnreadable,   // the response is not a workbook the reader can open
   NoSheet,            // the workbook has no sheet named Page1
   ExportNotWritable,  // the export file could not be written in the run directory
@@ -39,6 +41,9 @@ struct ExportRecords {
   ConvertOutcome outcome = ConvertOutcome::NoResponse;
   std::vector<std::vector<Text>> records;
   int lossy_cells = 0;  // cells in which characters GBK cannot hold read as "?"
+  // Of several requests, the outcome of the first one that failed (neither
+  // Converted nor NothingConverted); Converted when none failed.
+  ConvertOutcome first_failure = ConvertOutcome::Converted;
 };
 
 // One export request for `ids` (joined by ","): downloads the export into the

@@ -1,5 +1,6 @@
 #include "conversion/item_links.h"
 
+#include <algorithm>
 #include <array>
 
 namespace pagloom {
@@ -249,6 +250,30 @@ std::string_view first_web_address(std::string_view text) {
   std::size_t end = start;
   while (end < text.size() && !ends_address(text[end])) ++end;
   return text.substr(start, end - start);
+}
+
+std::vector<std::string_view> web_addresses_in(std::string_view text) {
+  std::vector<std::string_view> found;
+  for (std::string_view rest = text;;) {
+    std::string_view address = first_web_address(rest);
+    if (address.empty()) return found;
+    rest.remove_prefix(static_cast<std::size_t>(address.data() - rest.data()) + address.size());
+    while (!address.empty()) {
+      const char last = address.back();
+      const auto closes_nothing = [address](char open, char close) {
+        return std::count(address.begin(), address.end(), close) >
+               std::count(address.begin(), address.end(), open);
+      };
+      const bool trailing = std::string_view(".,;:!?").find(last) != std::string_view::npos ||
+                            (last == ')' && closes_nothing('(', ')')) ||
+                            (last == ']' && closes_nothing('[', ']')) ||
+                            (last == '}' && closes_nothing('{', '}'));
+      if (!trailing) break;
+      address.remove_suffix(1);
+    }
+    // "http://" alone is no address.
+    if (address.find("://") + 3 < address.size()) found.push_back(address);
+  }
 }
 
 std::string_view link_in_text(std::string_view text) {

@@ -29,6 +29,12 @@ namespace pagloom {
 // character; empty when there is none.
 [[nodiscard]] std::string_view first_web_address(std::string_view text);
 
+// Every "http://" or "https://" address inside a text, in order, each a view
+// into `text` ending as first_web_address's does; punctuation that ends a
+// sentence rather than the address (".,;:!?" and a ")", "]" or "}" that
+// closes nothing inside it) is left out at its end.
+[[nodiscard]] std::vector<std::string_view> web_addresses_in(std::string_view text);
+
 // The link a text stands for: its first web address, or the whole text
 // without the white space around it when it holds none.
 [[nodiscard]] std::string_view link_in_text(std::string_view text);

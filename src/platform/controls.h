@@ -17,8 +17,8 @@ namespace pagloom {
 extern const std::string_view kKeywordBox;
 // 组合框1: the sort order; entry 0 set by start_up, read by the generation run.
 extern const std::string_view kSortOrderBox;
-// 编辑框7: the product count; typed by the user and overwritten by both
-// conversions; read by build_keyword_page and convert_ids.
+// 编辑框7: the product count; typed by the user; read by build_keyword_page
+// and convert_ids. The conversions keep their own count and never write it.
 extern const std::string_view kProductCountBox;
 // 编辑框8: the log; emptied and appended by the generation run.
 extern const std::string_view kLogBox;
@@ -54,12 +54,12 @@ extern const std::string_view kLinkList;
 extern const std::string_view kConvertedList;
 
 // ---- hidden lists ----
-// 超级列表框1: the working product list; written by collect_promotion_list and
-// both conversions, read by build_keyword_page, the generation run and
-// convert_ids.
+// 超级列表框1: the working product list; written by collect_promotion_list,
+// read by build_keyword_page, the generation run and convert_ids. The
+// conversions leave it alone.
 extern const std::string_view kWorkingList;
-// 超级列表框转换链接: the rows of the last export; written by convert_ids, read
-// by convert_single.
+// 超级列表框转换链接: the rows of the last export; written by convert_ids and
+// both conversions, for display only.
 extern const std::string_view kResultList;
 
 // ---- tab controls and viewers ----

@@ -81,6 +81,7 @@ class LinkConversionTest : public QObject {
   void init() {
     s_.messages.clear();
     s_.mock().clear_log();
+    s_.mock().clear_export_changes();
   }
 
   void conversionTab_reloadsTheMemberCentre() {
@@ -101,12 +102,14 @@ class LinkConversionTest : public QObject {
     E2E_FIND(link_box, QLineEdit, s_.window(), "编辑框6");
     link_box->setFocus();
     QTest::keyClicks(link_box, QStringLiteral("http://item.test/item.htm?id=") + id);
+    const pagloom::Text count = s_.ui().text(g("编辑框7"));
     E2E_DO(click("按钮7"));
 
     QCOMPARE(u(s_.ui().text(g("编辑框10"))), mock_affiliate_link(id));
-    QCOMPARE(s_.ui().text(g("编辑框7")), pagloom::Text("1"));
-    QCOMPARE(s_.ui().text(g("标签9")), pagloom::Text());
-    QCOMPARE(rows("超级列表框1"), Rows{{id}});
+    // The product count and the working list belong to page generation.
+    QCOMPARE(s_.ui().text(g("编辑框7")), count);
+    QCOMPARE(rows("超级列表框1"), Rows{});
+    QCOMPARE(s_.ui().text(g("标签9")), g("转换完成"));
     QCOMPARE(s_.messages, QStringList());
     const auto exports = s_.mock().requests_to(MockServices::kExportPath);
     QCOMPARE(exports.size(), std::size_t(1));
@@ -131,6 +134,37 @@ class LinkConversionTest : public QObject {
         s_.messages,
         QStringList{QStringLiteral("这是淘口令，不是链接：请在手机淘宝里打开它，复制商品链接后再转换。")});
     QCOMPARE(s_.ui().text(g("编辑框10")), pagloom::Text());
+  }
+
+  // An export whose only record names another item converts nothing; an
+  // export answering an error page says the export failed and leaves the
+  // login button as it is, since the session is fine.
+  void single_convertsOnlyWithTheRecordOfItsOwnId() {
+    const QString id = QStringLiteral("5208130010");
+    E2E_FIND(link_box, QLineEdit, s_.window(), "编辑框6");
+    link_box->setText(QStringLiteral("https://item.taobao.com/item.htm?id=") + id);
+    s_.mock().export_record_of(id, QStringLiteral("10"));
+    E2E_DO(click("按钮7"));
+    QCOMPARE(s_.messages, QStringList{QStringLiteral("导出的表格里没有这个商品，无法转换")});
+    QCOMPARE(s_.ui().text(g("编辑框10")), pagloom::Text());
+
+    s_.mock().clear_export_changes();
+    s_.mock().export_link_of(id, QStringLiteral("javascript:alert(document.cookie)"));
+    s_.messages.clear();
+    E2E_DO(click("按钮7"));
+    QCOMPARE(s_.messages,
+             QStringList{QStringLiteral("没有转换：导出的表格里这个商品的推广链接是空的或不是网址。")});
+    QCOMPARE(s_.ui().text(g("编辑框10")), pagloom::Text());
+
+    s_.mock().clear_export_changes();
+    s_.mock().export_error_page(500);
+    s_.messages.clear();
+    E2E_DO(click("按钮7"));
+    QCOMPARE(s_.messages,
+             QStringList{QStringLiteral("没有转换出任何链接：阿里妈妈的导出失败，返回的是网页而不是"
+                                        "导出表格，请稍后再试。")});
+    QCOMPARE(s_.ui().text(g("按钮2")), g("登陆成功"));
+    QVERIFY(!s_.enabled("按钮2"));
   }
 
   void batch_convertsAnImportedFileAndSavesIt() {
@@ -169,7 +203,6 @@ class LinkConversionTest : public QObject {
     const auto exports = s_.mock().requests_to(MockServices::kExportPath);
     QCOMPARE(exports.size(), std::size_t(1));
     QCOMPARE(exports[0].query_value("nid"), ids.join(QLatin1Char(',')).toLatin1());
-    QCOMPARE(s_.ui().text(g("编辑框7")), pagloom::Text("3"));
     QCOMPARE(s_.ui().text(g("标签9")), g("转换完成"));
     QVERIFY(s_.enabled("选择夹1"));
 
@@ -261,7 +294,6 @@ class LinkConversionTest : public QObject {
       if (!id.isEmpty()) converted << QStringList{mock_affiliate_link(id), mock_export_title(id)};
     }
     QCOMPARE(rows("超级列表框3"), converted);
-    QCOMPARE(s_.ui().text(g("编辑框7")), g("65"));
     QCOMPARE(
         s_.messages,
         QStringList{QStringLiteral("共67个链接，已转换65个，短链接解析失败2个。\r\n没有转换的链接：\r\n") +

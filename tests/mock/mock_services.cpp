@@ -41,7 +41,10 @@ QByteArray MockRequest::header(const QByteArray& name) const {
 struct MockServices::State {
   mutable QMutex mutex;
   std::vector<MockRequest> log;
-  QHash<QByteArray, QString> sessions;  // token -> user name
+  QHash<QByteArray, QString> sessions;   // token -> user name
+  QHash<QString, QString> export_named;  // id -> the id its export record names
+  QHash<QString, QString> export_links;  // id -> the affiliate link its record carries
+  int export_error = 0;                  // status of the error page every export answers
 
   void record(const MockRequest& request) {
     QMutexLocker lock(&mutex);
@@ -251,24 +254,36 @@ Response marketplace_page(const QString& query) {
   return html(page + kPageEnd);
 }
 
-Response export_workbook(const QByteArray& raw_ids) {
+Response export_workbook(const MockServices::State& state, const QByteArray& raw_ids) {
+  QHash<QString, QString> named, links;
+  {
+    QMutexLocker lock(&state.mutex);
+    named = state.export_named;
+    links = state.export_links;
+    if (state.export_error != 0)
+      return html(
+          page_head(QStringLiteral("出错了")) + QStringLiteral("<p>系统繁忙，请稍后再试</p>") + kPageEnd,
+          state.export_error, "Error");
+  }
   QJsonArray header;
   for (const char* name : {"商品ID", "商品主图", "商品名称", "商品详情页链接地址", "推广链接", "掌柜",
                            "商品价格(单位：元)", "收入比率(%)", "月推广量"})
     header.append(QString::fromUtf8(name));
   QJsonArray rows;
   for (const QByteArray& raw : raw_ids.split(',')) {
-    const QString id = decode_gbk(raw);
+    QString id = decode_gbk(raw);
     if (id.isEmpty()) continue;
     // Like the service, the export holds the first 30 ids and drops the rest.
     if (rows.size() == MockServices::kExportLimit) break;
+    const QString asked = id;
+    id = named.value(asked, asked);
     const std::optional<MockProduct> p = mock_product_by_id(id);
     QJsonArray row;
     row.append(id);
     row.append(p ? p->picture + QStringLiteral(".jpg") : QString());
     row.append(mock_export_title(id));
     row.append(p ? p->page : QStringLiteral("http://item.mock.test/item.htm?id=") + id);
-    row.append(mock_affiliate_link(id));
+    row.append(links.contains(asked) ? links.value(asked) : mock_affiliate_link(id));
     row.append(p ? p->merchant : QString());
     row.append(p ? p->price.toDouble() : 10.0 + static_cast<double>(id.size()));
     row.append(p ? p->commission_rate : 5.0);
@@ -361,7 +376,7 @@ Response handle(MockServices::State& state, const MockRequest& request) {
   }
   if (path == MockServices::kExportPath) {
     if (!user) return login_page(QStringLiteral("请先登录"));
-    return export_workbook(request.query_value("nid"));
+    return export_workbook(state, request.query_value("nid"));
   }
   if (path.startsWith("/h.")) return short_link(path.mid(3));
   if (path == "/item.htm")
@@ -572,5 +587,27 @@ void MockServices::clear_log() {
 }
 
 void MockServices::end_sessions() { state_->close_all_sessions(); }
+
+void MockServices::export_record_of(const QString& id, const QString& named_id) {
+  QMutexLocker lock(&state_->mutex);
+  state_->export_named.insert(id, named_id);
+}
+
+void MockServices::export_link_of(const QString& id, const QString& link) {
+  QMutexLocker lock(&state_->mutex);
+  state_->export_links.insert(id, link);
+}
+
+void MockServices::export_error_page(int status) {
+  QMutexLocker lock(&state_->mutex);
+  state_->export_error = status;
+}
+
+void MockServices::clear_export_changes() {
+  QMutexLocker lock(&state_->mutex);
+  state_->export_named.clear();
+  state_->export_links.clear();
+  state_->export_error = 0;
+}
 
 }  // namespace pagloom::testing

@@ -21,7 +21,8 @@
 //                              3 page address, 4 affiliate link (mock_affiliate_link),
 //                              5 merchant, 6 price (number), 7 commission rate (number),
 //                              8 sales (number); unknown ids get price 10 + id length; only the
-//                              first kExportLimit non-empty ids are answered, the rest dropped
+//                              first kExportLimit non-empty ids are answered, the rest dropped;
+//                              export_record_of/export_link_of/export_error_page change it
 //   /h.R<id>                   a short link: 302 to /item.htm?id=<id>&ali_trackid=2
 //   /h.P<id>                   a short link: a page whose script holds the item's address
 //   /h.Loop[<n>]               a short link that redirects to /h.Loop<n+1>, without end;
@@ -100,6 +101,16 @@ class MockServices final {
 
   // Ends every session, as if the service had logged everybody out.
   void end_sessions();
+
+  // Changes to what the export answers, kept until clear_export_changes():
+  // the record of `id` names `named_id` instead (with that item's title and
+  // link); the record of `id` carries `link` as its affiliate link (empty, or
+  // not a web address); every export answers an error page with `status`
+  // (0: workbooks again).
+  void export_record_of(const QString& id, const QString& named_id);
+  void export_link_of(const QString& id, const QString& link);
+  void export_error_page(int status);
+  void clear_export_changes();
 
   struct State;
 

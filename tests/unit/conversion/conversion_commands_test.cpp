@@ -30,6 +30,7 @@ class ConversionTest : public ::testing::Test {
     w.ui.texts["编辑框7"] = "20";
     w.http.handler = [this](const HttpRequest& r) {
       if (r.url == kLoginPage) return FakeHttp::ok(logged_in ? "<a>退出</a>" : "<a>登录</a>");
+      if (session_ends_on_export) logged_in = false;
       return FakeHttp::ok(export_body);
     };
     w.spreadsheet.handler = [this](const Text&, const std::string&) {
@@ -70,6 +71,7 @@ class ConversionTest : public ::testing::Test {
 
   FakeWorld w;
   bool logged_in = true;
+  bool session_ends_on_export = false;  // the export request finds the session over
   std::string export_body = "XLS";
   Status sheet_status = Status::Ok;
   std::optional<Rows> records;  // what every export gives instead of records_for
@@ -98,19 +100,21 @@ TEST_F(ConversionTest, NotLoggedInRestoresTheLoginButtonAndChangesNothingElse) {
   EXPECT_EQ(w.ui.rows("超级列表框3", 2), (Rows{{"old", "t"}}));
 }
 
-TEST_F(ConversionTest, SingleShowsTheFirstAffiliateLink) {
+TEST_F(ConversionTest, SingleShowsTheAffiliateLinkAndLeavesGenerationInputsAlone) {
   w.ui.texts["编辑框6"] = "http://item.test/item.htm?id=123&spm=a1";
   w.ui.list_views["超级列表框转换链接"].rows = {{"1", "stale"}};
+  w.ui.list_views["超级列表框1"].rows = {{"9", "a run's product", "shop"}};
   convert_single(w.ctx);
 
   EXPECT_EQ(export_urls(), std::vector<Text>{text_concat(kExportPrefix, "123")});
-  EXPECT_EQ(w.ui.rows("超级列表框1", 3), (Rows{{"123", "", ""}}));
   EXPECT_EQ(w.ui.rows("超级列表框转换链接", 3), (Rows{{"1", "标题123", "http://s.test/123"}}));
-  EXPECT_EQ(w.ui.text("编辑框7"), "1");
+  // The working list and the product count belong to page generation.
+  EXPECT_EQ(w.ui.rows("超级列表框1", 3), (Rows{{"9", "a run's product", "shop"}}));
+  EXPECT_EQ(w.ui.text("编辑框7"), "20");
   EXPECT_EQ(status_during, "正在转换中。。。");
   EXPECT_EQ(w.ui.text("编辑框10"), "http://s.test/123");
-  EXPECT_EQ(w.ui.text("标签9"), "");
-  EXPECT_EQ(w.ui.sleeps, (std::vector<int>{100, 300}));
+  EXPECT_EQ(w.ui.text("标签9"), "转换完成");
+  EXPECT_TRUE(w.ui.sleeps.empty());
   EXPECT_EQ(w.ui.text("按钮2"), "登陆成功");
   EXPECT_FALSE(w.ui.is_enabled("按钮2"));
   EXPECT_TRUE(w.ui.messages.empty());
@@ -160,6 +164,92 @@ TEST_F(ConversionTest, SingleSaysHowManyCellsLostCharacters) {
   EXPECT_EQ(w.ui.text("编辑框10"), "http://s.test/123");
   EXPECT_EQ(w.ui.messages,
             std::vector<Text>{"导出表格里有2个单元格含有GBK无法显示的字符，这些字符显示为“?”。"});
+}
+
+// Only the record that names the id sent converts it, and only with a
+// usable link.
+struct RecordCase {
+  const char* name;
+  Rows records;
+  Text link;     // in 编辑框10
+  Text message;  // empty: none
+};
+
+class SingleRecord : public ConversionTest, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(SingleRecord, UsesOnlyTheRecordOfTheIdSent) {
+  records = GetParam().records;
+  w.ui.texts["编辑框6"] = "http://item.test/item.htm?id=123";
+  w.ui.texts["编辑框10"] = "previous";
+  convert_single(w.ctx);
+  EXPECT_EQ(w.ui.text("编辑框10"), GetParam().link);
+  EXPECT_EQ(w.ui.messages,
+            GetParam().message.empty() ? std::vector<Text>{} : std::vector<Text>{GetParam().message});
+  EXPECT_EQ(w.ui.text("按钮2"), "登陆成功");
+}
+
+constexpr std::string_view kNotInExport = "导出的表格里没有这个商品，无法转换";
+constexpr std::string_view kNoLink = "没有转换：导出的表格里这个商品的推广链接是空的或不是网址。";
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, SingleRecord,
+    ::testing::Values(
+        RecordCase{"AnotherItemOnly", {{"10", "", "t", "", "http://s.test/10"}}, "", Text(kNotInExport)},
+        RecordCase{"AnotherItemFirst",
+                   {{"10", "", "t", "", "http://s.test/10"}, {"123", "", "t", "", "http://s.test/123"}},
+                   "http://s.test/123",
+                   ""},
+        RecordCase{
+            "NumberCell", {{"123.00000000", "", "t", "", "http://s.test/123"}}, "http://s.test/123", ""},
+        RecordCase{"EmptyLink", {{"123", "", "t", "", ""}}, "", Text(kNoLink)},
+        RecordCase{"ScriptAddress", {{"123", "", "t", "", "javascript:alert(1)"}}, "", Text(kNoLink)},
+        RecordCase{"SchemeOnly", {{"123", "", "t", "", "https://"}}, "", Text(kNoLink)},
+        RecordCase{"PriceInLinkColumn", {{"123", "", "t", "", "12.00000000"}}, "", Text(kNoLink)},
+        RecordCase{"UsableSecondRecordOfTheId",
+                   {{"123", "", "t", "", ""}, {"123", "", "t", "", "https://s.test/ok"}},
+                   "https://s.test/ok",
+                   ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConversionTest, BatchMarksRowsWithoutAUsableRecord) {
+  w.ui.list_views["超级列表框2"].rows = {{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}};
+  records = Rows{{"1", "", "t1", "", "http://s.test/1"},
+                 {"2", "", "t2", "", ""},
+                 {"3", "", "t3", "", "javascript:void(0)"},
+                 {"5", "", "t5", "", "http://s.test/5"}};
+  convert_batch(w.ctx);
+  EXPECT_EQ(
+      w.ui.rows("超级列表框2", 3),
+      (Rows{{"1", "a", "已转换"}, {"2", "b", "没有转换"}, {"3", "c", "没有转换"}, {"4", "d", "未转换"}}));
+  EXPECT_EQ(w.ui.rows("超级列表框3", 2), (Rows{{"http://s.test/1", "t1"}}));
+  EXPECT_EQ(w.ui.messages, std::vector<Text>{"共4个链接，已转换1个，未转换1个，没有转换2个。\r\n"
+                                             "没有转换的链接：\r\n2\r\n3\r\n4"});
+}
+
+// A request that fails after another gave records: the converted rows
+// stay, and the message says why the others were not converted.
+TEST_F(ConversionTest, BatchSaysWhyALaterRequestFailed) {
+  Rows links;
+  for (int i = 0; i < 31; ++i) links.push_back({number_to_text(1000 + i), ""});
+  w.ui.list_views["超级列表框2"].rows = links;
+  w.http.handler = [this, inner = w.http.handler](const HttpRequest& r) {
+    if (export_urls().size() == 2 && r.url.starts_with(kExportPrefix))
+      return FakeHttp::ok("<html>500</html>");
+    return inner(r);
+  };
+  w.spreadsheet.handler = [this, inner = w.spreadsheet.handler](const Text& path, const std::string& sheet) {
+    if (export_urls().size() == 2) return SheetRecords{SheetRecords::Status::CannotOpen, {}, 0};
+    return inner(path, sheet);
+  };
+  convert_batch(w.ctx);
+  EXPECT_EQ(w.ui.row_count("超级列表框3"), 30);
+  EXPECT_EQ(w.ui.cell("超级列表框2", 30, 2), "未转换");
+  ASSERT_EQ(w.ui.messages.size(), 1u);
+  EXPECT_EQ(text_find(w.ui.messages[0],
+                      "部分链接没有转换：阿里妈妈的导出失败，返回的是网页而不是导出表格，请稍后再试。\r\n"
+                      "共31个链接，已转换30个，未转换1个。"),
+            1);
+  EXPECT_EQ(w.ui.text("按钮2"), "登陆成功");
 }
 
 // ---- short links ----
@@ -246,7 +336,7 @@ struct NothingCase {
   Status status;
   bool writable;
   Text message;
-  bool session_lost = false;  // the export answer shows a logged-out session
+  bool session_lost = false;  // the login probe finds the session over after the export
 };
 
 class NothingConverted : public ConversionTest, public ::testing::WithParamInterface<NothingCase> {
@@ -255,9 +345,11 @@ class NothingConverted : public ConversionTest, public ::testing::WithParamInter
     export_body = GetParam().body;
     sheet_status = GetParam().status;
     records = Rows{};
+    session_ends_on_export = GetParam().session_lost;
     if (!GetParam().writable) w.files.read_only.insert("/run/ce.xls");
   }
-  // A logged-out export makes 按钮2 the way back to the login page.
+  // Only a probe that finds the session over makes 按钮2 the way back to
+  // the login page; an error page leaves it as it is.
   void expect_login_button() {
     EXPECT_EQ(w.ui.text("按钮2"), GetParam().session_lost ? "登陆阿里妈妈" : "登陆成功");
     EXPECT_EQ(w.ui.is_enabled("按钮2"), GetParam().session_lost);
@@ -298,11 +390,11 @@ INSTANTIATE_TEST_SUITE_P(
         NothingCase{"NoResponse", "", Status::CannotOpen, true,
                     "没有转换出任何链接：没有收到阿里妈妈的导出文件，请检查网络后再试。"},
         NothingCase{"LoginPage", "<html>登录</html>", Status::CannotOpen, true,
-                    "没有转换出任何链接：阿里妈妈返回的是网页而不是导出表格，可能登陆已经失效，"
-                    "请到单页生成菜单重新登陆阿里妈妈。",
-                    true},
-        NothingCase{"Unreadable", "garbage", Status::CannotOpen, true,
-                    "没有转换出任何链接：阿里妈妈的导出文件无法读取。"},
+                    "没有转换出任何链接：阿里妈妈的登陆已经失效，请到单页生成菜单重新登陆阿里妈妈。", true},
+        NothingCase{"ErrorPage", "<html>500 Internal Server Error</html>", Status::CannotOpen, true,
+                    "没有转换出任何链接：阿里妈妈的导出失败，返回的是网页而不是导出表格，请稍后再试。"},
+        NothingCase{"CutBody", "\xD0\xCF\x11\xE0", Status::Unreadable, true,
+                    "没有转换出任何链接：阿里妈妈的导出失败，导出文件不完整或无法读取，请稍后再试。"},
         NothingCase{"NoSheet", "XLS", Status::NoSuchSheet, true,
                     "没有转换出任何链接：阿里妈妈的导出文件里没有Page1工作表。"},
         NothingCase{"NotWritable", "XLS", Status::Ok, false,
@@ -318,8 +410,8 @@ TEST_F(ConversionTest, BatchConvertsEveryLinkWithAnIdInListOrder) {
   convert_batch(w.ctx);
 
   EXPECT_EQ(export_urls(), std::vector<Text>{text_concat(kExportPrefix, "11,33")});
-  EXPECT_EQ(w.ui.rows("超级列表框1", 2), (Rows{{"11", "裙子"}, {"33", "鞋"}, {"11", "同一个"}}));
-  EXPECT_EQ(w.ui.text("编辑框7"), "3");
+  EXPECT_EQ(w.ui.row_count("超级列表框1"), 0);
+  EXPECT_EQ(w.ui.text("编辑框7"), "20");
   EXPECT_EQ(status_during, "正在转换中");
   EXPECT_FALSE(tabs_enabled_during);
   EXPECT_TRUE(w.ui.is_enabled("选择夹1"));
@@ -355,7 +447,8 @@ TEST_F(ConversionTest, BatchOfSixtyFiveIdsTakesThreeRequests) {
     sizes.push_back(text_split(std::string_view(url).substr(kExportPrefix.size()), ",").size());
   EXPECT_EQ(sizes, (std::vector<std::size_t>{30, 30, 5}));
   EXPECT_EQ(statuses_during, (std::vector<Text>{"正在转换中 1/3", "正在转换中 2/3", "正在转换中 3/3"}));
-  EXPECT_EQ(w.ui.text("编辑框7"), "65");
+  EXPECT_EQ(w.ui.text("编辑框7"), "20");
+  EXPECT_TRUE(w.ui.sleeps.empty());
   ASSERT_EQ(w.ui.row_count("超级列表框3"), 64);
   EXPECT_EQ(w.ui.cell("超级列表框3", 0, 0), "http://s.test/1000");
   EXPECT_EQ(w.ui.cell("超级列表框3", 63, 0), "http://s.test/1064");

@@ -97,7 +97,7 @@ TEST_F(ConvertIdsTest, AppendsOneNumberedRowPerRecordAndDeletesTheExport) {
   EXPECT_EQ(
       w.ui.rows("超级列表框转换链接", 4),
       (Rows{{"1", "earlier", "", ""}, {"2", "标题一", "http://s.test/1", "六"}, {"3", "标题二", "", ""}}));
-  EXPECT_EQ(w.ui.sleeps, std::vector<int>{100});
+  EXPECT_TRUE(w.ui.sleeps.empty());  // no pause after a write that worked
   EXPECT_FALSE(w.files.has_file("/run/ce.xls"));
 }
 
@@ -135,7 +135,7 @@ TEST_F(ConvertIdsTest, UnwritableExportEndsAfterThreePasses) {
   answer_sheet(Status::Ok, {{"", "", "t", "", "l"}});
   EXPECT_EQ(convert_ids(w.ctx), ConvertOutcome::ExportNotWritable);
   EXPECT_EQ(w.http.requests.size(), 3u);
-  EXPECT_EQ(w.ui.sleeps, (std::vector<int>{100, 100, 100}));
+  EXPECT_EQ(w.ui.sleeps, (std::vector<int>{100, 100}));  // before each try again
   EXPECT_TRUE(w.spreadsheet.opened.empty());
   EXPECT_EQ(w.ui.row_count("超级列表框转换链接"), 0);
 }

@@ -81,6 +81,24 @@ TEST(LinkInText, IsTheFirstAddressOrTheTrimmedText) {
   for (const auto& [text, link] : cases) EXPECT_EQ(link_in_text(text), link) << text;
 }
 
+TEST(WebAddressesIn, FindsEveryAddressWithoutTheSentencesPunctuation) {
+  const std::vector<std::pair<Text, std::vector<Text>>> cases = {
+      {"快抢！https://item.taobao.com/item.htm?id=1 和 https://m.tb.cn/h.5Eq?tk=ab，两件一起买",
+       {"https://item.taobao.com/item.htm?id=1", "https://m.tb.cn/h.5Eq?tk=ab"}},
+      {"see http://a.test/?id=2. Or (http://b.test/x?id=3), or http://c.test/w_(1)!",
+       {"http://a.test/?id=2", "http://b.test/x?id=3", "http://c.test/w_(1)"}},
+      {"http://a.test/?id=4\r\nhttp://b.test/?id=5", {"http://a.test/?id=4", "http://b.test/?id=5"}},
+      {"no address, only http:// and 5566", {}},
+      {"", {}},
+  };
+  for (const auto& [text, addresses] : cases) {
+    const auto found = web_addresses_in(text);
+    EXPECT_EQ(std::vector<Text>(found.begin(), found.end()), addresses) << text;
+    for (const std::string_view a : found)
+      EXPECT_TRUE(a.data() >= text.data() && a.data() < text.data() + text.size());
+  }
+}
+
 TEST(PasswordToken, OnlyATokenWithoutAnAddress) {
   const std::vector<std::pair<Text, bool>> cases = {
       {"￥AbCd1234Ef￥", true},
