@@ -27,6 +27,7 @@ class BenchUi final : public Ui {
   std::vector<std::array<Text, 3>> rows;
 
   Text text(std::string_view) const override { return {}; }
+  std::string utf8_text(std::string_view) const override { return {}; }
   void set_text(std::string_view, const Text&) override {}
   void set_enabled(std::string_view, bool) override {}
   void append_log(const Text&) override {}
@@ -77,6 +78,7 @@ class NoFiles final : public FileSystem {
   bool remove(const Text&) override { return false; }
   bool create_folder(const Text&) override { return false; }
   bool is_safe_name(const Text&) const override { return true; }
+  bool name_fits(const Text&) const override { return true; }
 };
 
 class NoHttp final : public Http {

@@ -4,6 +4,7 @@
 
 #include "conversion/convert_ids.h"
 #include "platform/controls.h"
+#include "text/html.h"
 #include "web/web.h"
 
 namespace pagloom {
@@ -72,8 +73,10 @@ Text fill_affiliate_link(std::string_view block, const AffiliateLinks& links, st
                          std::string_view page_address) {
   if (!links.wanted) return Text(block);
   const auto it = links.by_id.find(item_id);
-  return text_replace(block, kPlaceholder,
-                      it != links.by_id.end() ? std::string_view(it->second) : page_address);
+  // Every link kept is a web address; in the page it is escaped as HTML.
+  const std::optional<Text> link =
+      it != links.by_id.end() ? html_web_address(it->second) : std::optional<Text>();
+  return text_replace(block, kPlaceholder, link ? std::string_view(*link) : page_address);
 }
 
 }  // namespace pagloom

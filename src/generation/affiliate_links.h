@@ -39,8 +39,9 @@ struct AffiliateLinks {
 [[nodiscard]] AffiliateLinks affiliate_links_for_page(Context& ctx, const std::vector<Text>& item_ids);
 
 // Fills every affiliate-link placeholder of a product block, whose eight
-// other placeholders have been filled already: the item's affiliate link, or
-// `page_address` when `links` has none for it. When the links were not
+// other placeholders have been filled already: the item's affiliate link
+// escaped as HTML, or `page_address` (already fit for the page) when `links`
+// has none for it. When the links were not
 // wanted the block stays as it is, so a value that happens to hold the
 // placeholder's text is left alone, as before the placeholder existed.
 [[nodiscard]] Text fill_affiliate_link(std::string_view block, const AffiliateLinks& links,

@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "generation/keyword_list.h"
 #include "generation/keyword_page.h"
 #include "generation/promotion_list.h"
 #include "platform/controls.h"
@@ -11,6 +12,7 @@
 #include "templates/template_check.h"
 #include "templates/template_commands.h"
 #include "templates/template_store.h"
+#include "text/address.h"
 #include "web/web.h"
 
 namespace pagloom {
@@ -45,6 +47,7 @@ enum class RunEnd { Finished, Stopped, TimedOut };
 // What the passes leave for the closing line.
 struct Tally {
   int pages = 0;
+  int skipped = 0;     // keywords refused before the first search
   Text template_name;  // of the last page written
 };
 
@@ -97,7 +100,7 @@ RunEnd run_keyword(Context& ctx, const Text& keyword, Tally& tally) {
     const Text page = fetch_text(
         ctx,
         text_concat(ctx.endpoints.service_host, kSearchPath, kSortKeys[static_cast<std::size_t>(sort_order)],
-                    kSearchQuery, keyword, kSearchTail),
+                    kSearchQuery, percent_encode_query_value(keyword), kSearchTail),
         "POST");
     ctx.ui.delay(200);
     ctx.ui.append_log(text_concat("正在", ctx.ui.combo_item(kSortOrderBox, sort_order), "搜寻。。。\r\n"));
@@ -161,9 +164,10 @@ RunEnd run_keyword(Context& ctx, const Text& keyword, Tally& tally) {
 }
 
 // Runs every keyword and closes the log with how the run ended.
-void run_passes(Context& ctx) {
-  const std::vector<Text> keywords = text_split(ctx.ui.text(kKeywordBox), "\r\n");
+void run_passes(Context& ctx, const KeywordList& list) {
+  const std::vector<Text>& keywords = list.keywords;
   Tally tally;
+  tally.skipped = static_cast<int>(list.refused.size());
   RunEnd end = RunEnd::Finished;
   for (const Text& keyword : keywords) {
     end = run_keyword(ctx, keyword, tally);
@@ -172,8 +176,10 @@ void run_passes(Context& ctx) {
   switch (end) {
     case RunEnd::Finished: {
       const Text folder = tally.pages > 0 ? tally.template_name : selected_template_name(ctx);
-      append_own_line(ctx, text_concat("生成结束：共生成", number_to_text(tally.pages), "个页面，保存在 ",
-                                       ctx.run_directory, "/单页生成/模板/", folder, "\r\n"));
+      Text counts = text_concat("生成结束：共生成", number_to_text(tally.pages), "个页面");
+      if (tally.skipped > 0) counts += text_concat("，跳过", number_to_text(tally.skipped), "个关键词");
+      append_own_line(ctx,
+                      text_concat(counts, "，保存在 ", ctx.run_directory, "/单页生成/模板/", folder, "\r\n"));
       break;
     }
     case RunEnd::Stopped:
@@ -198,7 +204,9 @@ void start_generation(Context& ctx) {
   ctx.ui.rows_clear(kResultList);
   ctx.ui.append_log("正在努力采集.......\r\n");
   ctx.ui.delay(500);
-  if (ctx.ui.text(kKeywordBox).empty()) {
+  // Read once: the run goes through the keywords of its start.
+  const std::string typed_keywords = ctx.ui.utf8_text(kKeywordBox);
+  if (!holds_a_keyword(typed_keywords)) {
     ctx.ui.append_log("请输入查询关键词");
     return;
   }
@@ -210,6 +218,7 @@ void start_generation(Context& ctx) {
     return;
   }
   ctx.state.page_suffix = *suffix;
+  const KeywordList keywords = check_keywords(ctx, typed_keywords, *suffix);
   if (stop_seen(ctx)) {
     append_own_line(ctx, kStopped);
     return;
@@ -228,7 +237,8 @@ void start_generation(Context& ctx) {
   }
   // Last of the checks: a broken template stops the run before any search.
   if (!check_selected_template(ctx)) return;
-  run_passes(ctx);
+  for (const RefusedKeyword& refused : keywords.refused) ctx.ui.append_log(refused_keyword_line(refused));
+  run_passes(ctx, keywords);
 }
 
 }  // namespace pagloom

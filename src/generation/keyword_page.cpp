@@ -1,12 +1,15 @@
 #include "generation/keyword_page.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "generation/affiliate_links.h"
 #include "platform/controls.h"
 #include "site/page_names.h"
 #include "templates/template_store.h"
+#include "text/address.h"
+#include "text/html.h"
 #include "web/web.h"
 
 namespace pagloom {
@@ -28,11 +31,35 @@ ProductRow read_row(const Context& ctx, int row) {
           ctx.ui.cell(kWorkingList, row, working_list::kMerchant)};
 }
 
+// An address of another site for the page: only a web address, escaped;
+// anything else (a "javascript:" address, say) is dropped and the log names it.
+Text page_address_of(Context& ctx, std::string_view title, std::string_view what, std::string_view address) {
+  if (std::optional<Text> safe = html_web_address(address)) return std::move(*safe);
+  if (!trim_space(address).empty())
+    ctx.ui.append_log(text_concat("商品\"", title, "\"的", what, "不是http或https网址，已去掉\r\n"));
+  return {};
+}
+
+// The product's fields as a page may hold them: every text cut from the
+// services' pages is HTML there, so tags go and the rest is escaped; an
+// address stays only when it is a web address.
+std::pair<ProductRow, ProductDetails> safe_fields(Context& ctx, const ProductRow& product,
+                                                  const ProductDetails& d) {
+  ProductRow row{product.item_id, html_field(product.title), html_field(product.merchant)};
+  ProductDetails details;
+  details.picture_address = page_address_of(ctx, product.title, "图片地址", d.picture_address);
+  details.page_address = page_address_of(ctx, product.title, "商品网址", d.page_address);
+  details.price = html_field(d.price);
+  details.sales = html_field(d.sales);
+  return {std::move(row), std::move(details)};
+}
+
 // The loop code filled for the product shown at `rank`. The order matters: a
 // value may hold the text of a later placeholder, which is then replaced too.
 // The stamp goes in first, so no value is ever taken for it.
-Text product_block(const Text& loop_code, const Text& keyword, const Text& stamp, const ProductRow& product,
-                   const ProductDetails& d, int rank, const AffiliateLinks& links) {
+Text product_block(const Text& loop_code, std::string_view keyword, const Text& stamp,
+                   const ProductRow& product, const ProductDetails& d, int rank,
+                   const AffiliateLinks& links) {
   Text block = text_replace(loop_code, kStampPlaceholder, stamp);
   block = text_replace(block, "[#关键词#]", keyword);
   block = text_replace(block, "[#商品图片地址#]", d.picture_address);
@@ -54,7 +81,8 @@ bool page_file_stays_in_folder(const FileSystem& files, const Text& template_nam
 bool write_page(Context& ctx, const Text& page) {
   const Text& keyword = ctx.state.current_keyword;
   const Text template_name = ctx.ui.text(kTemplateNameBox);
-  // A keyword page must not replace one of the folder's own files.
+  // The run's keyword check has refused these already; a page must not
+  // leave its folder or replace one of the folder's own files whoever calls.
   if (!page_file_stays_in_folder(ctx.files, template_name, keyword) || is_reserved_keyword(keyword))
     return false;
   return ctx.files.write(text_concat(template_folder_path(ctx, template_name), "\\",
@@ -104,8 +132,10 @@ KeywordPageResult build_keyword_page(Context& ctx) {
     }
     const ProductRow product = read_row(ctx, row);
     ctx.ui.append_log(text_concat("开始搜寻", product.title, "的信息\r\n"));
-    const Text page =
-        fetch_text(ctx, text_concat(ctx.endpoints.marketplace_host, "/search?q=", product.title), "POST");
+    const Text page = fetch_text(
+        ctx,
+        text_concat(ctx.endpoints.marketplace_host, "/search?q=", percent_encode_query_value(product.title)),
+        "POST");
     ctx.ui.delay(200);
     const std::optional<ProductDetails> details = cut_product_details(page, product.item_id);
     ctx.ui.delay(200);
@@ -116,10 +146,13 @@ KeywordPageResult build_keyword_page(Context& ctx) {
       ctx.ui.append_log(text_concat("没有在淘宝搜索结果里找到", product.title, "，已跳过\r\n"));
       continue;
     }
-    cards.push_back({product, *details, ctx.ui.text(kLoopBox)});
+    auto [row_fields, detail_fields] = safe_fields(ctx, product, *details);
+    cards.push_back({std::move(row_fields), std::move(detail_fields), ctx.ui.text(kLoopBox)});
   }
   result.cards = static_cast<int>(cards.size());
 
+  // The keyword is the user's plain text: in a page it is HTML.
+  const Text keyword = html_escape(ctx.state.current_keyword);
   std::vector<Text> item_ids;
   for (const Card& card : cards) item_ids.push_back(card.product.item_id);
   const AffiliateLinks links = affiliate_links_for_page(ctx, item_ids);
@@ -130,7 +163,6 @@ KeywordPageResult build_keyword_page(Context& ctx) {
 
   // The time the page is made, the same in every part of it.
   const Text stamp = minute_stamp(ctx.ui.local_time());
-  const Text& keyword = ctx.state.current_keyword;
   Text blocks;
   for (std::size_t i = 0; i < cards.size(); ++i) {
     blocks += product_block(cards[i].loop_code, keyword, stamp, cards[i].product, cards[i].details,

@@ -46,6 +46,11 @@ class FileSystem {
   // byte the decoder cannot read, or a lead byte at the end (which would take
   // the next separator as its trail byte), makes the name unsafe.
   [[nodiscard]] virtual bool is_safe_name(const Text& name) const = 0;
+
+  // True when the file name `name` (one path component, suffix included) is
+  // short enough for the file system, with room for the temporary name that
+  // an atomic write gives it while the bytes go in.
+  [[nodiscard]] virtual bool name_fits(const Text& name) const = 0;
 };
 
 }  // namespace pagloom

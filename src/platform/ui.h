@@ -20,6 +20,9 @@ class Ui {
 
   // Caption or content of an edit box, label, button or radio button.
   [[nodiscard]] virtual Text text(std::string_view control) const = 0;
+  // The same text in UTF-8, line breaks as text() gives them, for a text that
+  // may hold characters GBK cannot (which text() gives as "?").
+  [[nodiscard]] virtual std::string utf8_text(std::string_view control) const = 0;
   virtual void set_text(std::string_view control, const Text& text) = 0;
   virtual void set_enabled(std::string_view control, bool enabled) = 0;
 

@@ -5,6 +5,8 @@
 namespace pagloom {
 namespace {
 
+constexpr char kHex[] = "0123456789ABCDEF";
+
 bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
 
 // ASCII bytes that may not stand raw in an address: a strict parser refuses
@@ -18,7 +20,6 @@ bool is_web_address(std::string_view address) {
 }
 
 std::string wire_address(std::string_view address) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(address.size());
   for (std::size_t i = 0; i < address.size(); ++i) {
@@ -32,6 +33,24 @@ std::string wire_address(std::string_view address) {
       out.push_back(kHex[b & 0x0F]);
     } else {
       out.push_back(ch);
+    }
+  }
+  return out;
+}
+
+std::string percent_encode_query_value(std::string_view value) {
+  std::string out;
+  out.reserve(value.size() * 3);
+  for (const char ch : value) {
+    const auto b = static_cast<unsigned char>(ch);
+    const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+                            ch == '-' || ch == '.' || ch == '_' || ch == '~';
+    if (unreserved) {
+      out.push_back(ch);
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[b >> 4]);
+      out.push_back(kHex[b & 0x0F]);
     }
   }
   return out;

@@ -17,4 +17,10 @@ namespace pagloom {
 // unchanged. The result parses strictly as a URL.
 [[nodiscard]] std::string wire_address(std::string_view address);
 
+// `value` as one value of a query: every byte except the ASCII letters,
+// digits and "-._~" becomes "%XX" with upper-case hex, reserved ASCII ("&",
+// "=", "#", "+", "%", space, ...) and GBK bytes included. The result holds
+// no byte that wire_address changes.
+[[nodiscard]] std::string percent_encode_query_value(std::string_view value);
+
 }  // namespace pagloom

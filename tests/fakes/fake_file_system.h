@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "fakes/fake_text_codec.h"
 #include "platform/file_system.h"
 
 namespace pagloom::testing {
@@ -126,6 +127,11 @@ class FakeFileSystem final : public FileSystem {
       i += g.length;
     }
     return true;
+  }
+  // As on Linux: at most 255 bytes of UTF-8, less the 7 of an atomic
+  // write's temporary name.
+  bool name_fits(const Text& name) const override {
+    return FakeTextCodec().utf8_from_gbk(name).size() + 7 <= 255;
   }
 
  private:

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fakes/fake_text_codec.h"
 #include "platform/ui.h"
 
 namespace pagloom::testing {
@@ -31,6 +32,7 @@ class FakeUi final : public Ui {
 
   // Controls.
   std::map<std::string, Text, std::less<>> texts;
+  std::map<std::string, std::string, std::less<>> utf8_texts;  // see utf8_text
   std::map<std::string, bool, std::less<>> disabled;
   std::map<std::string, int, std::less<>> pages;
   std::map<std::string, ListBox, std::less<>> list_boxes;
@@ -62,7 +64,16 @@ class FakeUi final : public Ui {
     auto it = texts.find(control);
     return it == texts.end() ? Text() : it->second;
   }
-  void set_text(std::string_view control, const Text& text) override { texts[std::string(control)] = text; }
+  void set_text(std::string_view control, const Text& text) override {
+    texts[std::string(control)] = text;
+    utf8_texts.erase(std::string(control));
+  }
+  // A control's UTF-8 text where it holds characters GBK cannot; otherwise
+  // its GBK text converted.
+  std::string utf8_text(std::string_view control) const override {
+    if (auto it = utf8_texts.find(control); it != utf8_texts.end()) return it->second;
+    return FakeTextCodec().utf8_from_gbk(text(control));
+  }
   void set_enabled(std::string_view control, bool enabled) override {
     disabled[std::string(control)] = !enabled;
   }

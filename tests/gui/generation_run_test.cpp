@@ -320,6 +320,47 @@ class GenerationTest : public QObject {
     QFile::remove(base + QStringLiteral(".html"));
   }
 
+  // The keyword list is checked before the first search: lines trimmed,
+  // blank ones and repeats dropped, names no page file can have refused with
+  // the reason; a keyword goes percent-encoded into the search and escaped
+  // into the page, whose file name is the keyword itself.
+  void keywordList_checkedBeforeTheFirstSearch() {
+    const QString special = QStringLiteral("男装&\"特价\"");
+    const QString gift = QStringLiteral("礼物") + QString::fromUcs4(U"\U0001F381");
+    for (const QString& name : {QStringLiteral("连衣裙   "), special, QStringLiteral("礼物?")})
+      QFile::remove(page_path(name));
+    // Logged in by run_writesOnePagePerKeyword.
+    E2E_DO(fill_inputs({QStringLiteral("连衣裙   "), QString(), QStringLiteral("a/b"),
+                        QStringLiteral("连衣裙"), special, gift, QStringLiteral("模板文件")},
+                       QStringLiteral("1"), kBySales));
+    E2E_DO(run());
+
+    const QString refused = QStringLiteral(
+        "跳过关键词\"a/b\"：文件名不能含有“/”或“\\”\r\n"
+        "跳过关键词\"连衣裙\"：与前面的关键词重复，同名的页面只生成一次\r\n"
+        "跳过关键词\"礼物[U+1F381]\"：含有GBK编码无法表示的字符，不能用作文件名\r\n"
+        "跳过关键词\"模板文件\"：这是模板文件夹保留的文件名\r\n");
+    const QString log = pagloom::e2e::u(s_.ui().text(g("编辑框8")));
+    QVERIFY2(log.startsWith(kStartLine + refused + QStringLiteral("正在")), qPrintable(log));
+    QVERIFY2(log.endsWith(QStringLiteral("生成结束：共生成2个页面，跳过4个关键词，保存在 ") +
+                          s_.templates_path() + QLatin1Char('/') + kTemplate + QStringLiteral("\r\n")),
+             qPrintable(log));
+
+    const auto searches = s_.mock().requests_to(MockServices::kPromotionPath);
+    QCOMPARE(searches.size(), std::size_t(2));
+    QCOMPARE(searches[0].query_value("q"), bytes(g("连衣裙")).toPercentEncoding());
+    QCOMPARE(searches[1].query_value("q"), QByteArray("%C4%D0%D7%B0%26%22%CC%D8%BC%DB%22"));
+
+    QVERIFY(QFile::exists(page_path(kKeywords[0])));
+    QVERIFY(!QFile::exists(page_path(QStringLiteral("连衣裙   "))));
+    QVERIFY(!QFile::exists(page_path(QStringLiteral("礼物?"))));
+    const QByteArray page = pagloom::e2e::read_file(page_path(special));
+    QVERIFY(!page.isEmpty());
+    QVERIFY(!page.contains(bytes(g(special))));
+    QVERIFY(page.contains(bytes(g("男装&amp;&quot;特价&quot;"))));
+    QFile::remove(page_path(special));
+  }
+
   void stop_endsTheRunAtTheNextCheck_data() {
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<QString>("log");

@@ -107,4 +107,12 @@ bool QtFileSystem::is_safe_name(const Text& name) const {
   return back && *back == name;
 }
 
+bool QtFileSystem::name_fits(const Text& name) const {
+  // NAME_MAX of the usual Linux file systems, in the bytes of the encoded
+  // name; QSaveFile writes to "<name>.XXXXXX" first.
+  constexpr qsizetype kNameMax = 255;
+  constexpr qsizetype kSaveFileSuffix = 7;
+  return QFile::encodeName(from_gbk(name)).size() + kSaveFileSuffix <= kNameMax;
+}
+
 }  // namespace pagloom

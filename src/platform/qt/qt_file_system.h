@@ -20,6 +20,7 @@ class QtFileSystem final : public FileSystem {
   bool remove(const Text& path) override;
   bool create_folder(const Text& path) override;
   bool is_safe_name(const Text& name) const override;
+  bool name_fits(const Text& name) const override;
 };
 
 }  // namespace pagloom

@@ -130,6 +130,20 @@ Text WindowUi::text(std::string_view name) const {
   return from_display(w, shown_text(w), line_break(w));
 }
 
+std::string WindowUi::utf8_text(std::string_view name) const {
+  QWidget* w = control(name);
+  if (!w) return {};
+  if (auto it = written_.find(w); it != written_.end()) {
+    if (qobject_cast<QPlainTextEdit*>(w) || shown_text(w) == it->second.shown)
+      return from_gbk(it->second.text).toStdString();
+  }
+  QString shown = shown_text(w);
+  const QString line_break = this->line_break(w);
+  if (shows_line_breaks(w) && line_break != QStringLiteral("\n"))
+    shown.replace(QLatin1Char('\n'), line_break);
+  return shown.toStdString();
+}
+
 QString WindowUi::line_break(const QWidget* w) const {
   const auto it = line_breaks_.find(w);
   return it == line_breaks_.end() ? kCrLf : it->second;

@@ -26,6 +26,7 @@ class WindowUi final : public Ui {
   WindowUi& operator=(const WindowUi&) = delete;
 
   [[nodiscard]] Text text(std::string_view control) const override;
+  [[nodiscard]] std::string utf8_text(std::string_view control) const override;
   void set_text(std::string_view control, const Text& text) override;
   void set_enabled(std::string_view control, bool enabled) override;
   void append_log(const Text& text) override;

@@ -10,6 +10,7 @@
 
 #include "fakes/fake_context.h"
 #include "generation/keyword_page.h"
+#include "text/address.h"
 #include "unit/generation/generation_pages.h"
 #include "web/web.h"
 
@@ -49,8 +50,9 @@ class LinkWorld : public FakeWorld {
       if (r.url.rfind(kExport, 0) == 0) return FakeHttp::ok("XLS" + r.url.substr(kExport.size()));
       for (int row = 0; row < ui.row_count(kList); ++row) {
         const Text id = ui.cell(kList, row, 0);
-        if (r.url == wire_address(text_concat("http://market.test/search?q=", ui.cell(kList, row, 1))))
-          return FakeHttp::ok(market_listing(id, "p", text_concat("http://item/", id), "1", "0"));
+        if (r.url ==
+            text_concat("http://market.test/search?q=", percent_encode_query_value(ui.cell(kList, row, 1))))
+          return FakeHttp::ok(market_listing(id, "http://p", text_concat("http://item/", id), "1", "0"));
       }
       return FakeHttp::ok("");
     };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fakes/fake_context.h"
+#include "text/address.h"
 #include "unit/generation/generation_pages.h"
 #include "web/web.h"
 
@@ -67,7 +68,7 @@ class RunWorld : public FakeWorld {
     Text entries;
     for (const Product& p : products) {
       entries += promotion_entry(p.id, p.title, p.merchant);
-      market[wire_address("http://market.test/search?q=" + p.title)] =
+      market["http://market.test/search?q=" + percent_encode_query_value(p.title)] =
           market_listing(p.id, "http://img/" + p.id, "http://item/" + p.id, p.price, "9");
     }
     promotion[keyword] = promotion_page(entries);
@@ -159,8 +160,8 @@ TEST(GenerationRun, WholeRunOfTwoKeywords) {
   EXPECT_EQ(calls, (std::vector<std::string>{
                        "post " + std::string(kLogin),
                        "POST " + search_a,
-                       "POST " + wire_address("http://market.test/search?q=红帽"),
-                       "POST " + wire_address("http://market.test/search?q=蓝帽"),
+                       "POST http://market.test/search?q=" + percent_encode_query_value("红帽"),
+                       "POST http://market.test/search?q=" + percent_encode_query_value("蓝帽"),
                        "POST " + search_b,
                        "POST http://market.test/search?q=C",
                        "POST http://market.test/search?q=D",
@@ -209,40 +210,69 @@ INSTANTIATE_TEST_SUITE_P(Cases, SuffixBox,
                                            SuffixCase{"Chinese", "网页", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct KeywordListCase {
-  const char* name;
-  Text keywords;
-  std::vector<Text> passes;
-};
+// ---- the keyword list, checked before the first search ----
 
-class KeywordList : public ::testing::TestWithParam<KeywordListCase> {};
-
-TEST_P(KeywordList, MakesOnePassPerLine) {
+TEST(GenerationRun, KeywordListIsCheckedBeforeTheFirstSearch) {
   RunWorld w;
-  w.ui.texts["编辑框1"] = GetParam().keywords;
-  w.ui.texts["编辑框7"] = "0";
-  int pages = 0;
-  for (const Text& keyword : GetParam().passes) {
-    if (keyword.empty() || w.promotion.count(keyword) != 0) continue;
-    w.add_keyword(keyword, {{"9", "X", "m", "1"}});
-  }
+  w.ui.texts["编辑框1"] = "a   \r\n\r\na/b\r\n  \r\nA\r\n模板文件\r\nb\r\n";
+  w.ui.texts["编辑框7"] = "1";
   start_generation(w.ctx);
-  EXPECT_EQ(w.searched_keywords(), GetParam().passes);
-  for (const Text& keyword : GetParam().passes) {
-    // The empty keyword finds no product and so gets no page.
-    EXPECT_EQ(w.has_page_file(keyword), !keyword.empty()) << keyword;
-    if (!keyword.empty()) ++pages;
-  }
-  EXPECT_EQ(w.files.writes, pages);
+  EXPECT_EQ(w.searched_keywords(), (std::vector<Text>{"a", "b"}));
+  EXPECT_TRUE(w.has_page_file("a"));
+  EXPECT_TRUE(w.has_page_file("b"));
+  EXPECT_FALSE(w.has_page_file("a   "));
+  EXPECT_EQ(w.files.writes, 2);
+  const Text refused =
+      "跳过关键词\"a/b\"：文件名不能含有“/”或“\\”\r\n"
+      "跳过关键词\"A\"：与前面的关键词重复，同名的页面只生成一次\r\n"
+      "跳过关键词\"模板文件\"：这是模板文件夹保留的文件名\r\n";
+  // Every refusal stands before the first search's line.
+  EXPECT_TRUE(w.log().starts_with(kStart + refused + kSearching)) << w.log();
+  EXPECT_TRUE(w.log().ends_with("生成结束：共生成2个页面，跳过3个关键词，保存在 /run/单页生成/模板/T\r\n"))
+      << w.log();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KeywordList,
-    ::testing::Values(KeywordListCase{"EmptyLineIsAKeyword", "a\r\n\r\nb\r\n", {"a", "", "b"}},
-                      KeywordListCase{"LeadingLineBreak", "\r\na", {"", "a"}},
-                      // Appended as it is; the request layer alone encodes for the wire.
-                      KeywordListCase{"KeywordAppendedRaw", "k&x=1#y+z", {"k&x=1#y+z"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+TEST(GenerationRun, OnlyBlankLinesAreNoKeywords) {
+  RunWorld w;
+  w.ui.texts["编辑框1"] = "  \r\n\r\n\t";
+  start_generation(w.ctx);
+  EXPECT_EQ(w.log(), kStart + "请输入查询关键词");
+  EXPECT_TRUE(w.http.requests.empty());
+}
+
+TEST(GenerationRun, KeywordsThatAreAllRefusedMakeNoRequestButTheProbe) {
+  RunWorld w;
+  w.ui.texts["编辑框1"] = "a/b\r\n..";
+  start_generation(w.ctx);
+  EXPECT_EQ(w.searched_keywords(), std::vector<Text>{});
+  EXPECT_EQ(w.files.writes, 0);
+  EXPECT_TRUE(w.log().ends_with("生成结束：共生成0个页面，跳过2个关键词，保存在 /run/单页生成/模板/T\r\n"))
+      << w.log();
+}
+
+// The search request carries the keyword percent-encoded, reserved ASCII
+// included; the page shows it HTML-escaped and is named after it as it is.
+TEST(GenerationRun, KeywordIsEncodedForTheWireAndEscapedInThePage) {
+  RunWorld w;
+  const Text keyword = "男装&\"特价\" #1+<b>=100%";
+  w.ui.texts["编辑框1"] = keyword;
+  w.ui.texts["编辑框7"] = "1";
+  w.add_keyword(percent_encode_query_value(keyword), {{"9", "X&Y", "m", "1"}});
+  w.market["http://market.test/search?q=X%26Y"] =
+      market_listing("9", "http://img/9", "http://item/9", "1", "9");
+  w.files.add_file("/run/单页生成/模板/T/模板文件.htm",
+                   "<title>[#关键词#]</title>[#商品循环开始#]<img alt=\"[#关键词#]\">[#商品标题#]"
+                   "[#商品循环结束#]<p>[#关键词#]</p>");
+  start_generation(w.ctx);
+  EXPECT_EQ(w.searched_keywords(),
+            std::vector<Text>{"%C4%D0%D7%B0%26%22%CC%D8%BC%DB%22%20%231%2B%3Cb%3E%3D100%25"});
+  ASSERT_EQ(w.http.requests.size(), 3u);
+  EXPECT_EQ(w.http.requests[2].url, "http://market.test/search?q=X%26Y");
+  const Text shown = "男装&amp;&quot;特价&quot; #1+&lt;b&gt;=100%";
+  EXPECT_EQ(w.page_file(keyword),
+            text_concat("<title>", shown, "</title><img alt=\"", shown, "\">X&amp;Y<p>", shown, "</p>"));
+  EXPECT_NE(w.log().find(end_line(keyword)), Text::npos);
+}
 
 struct SortCase {
   int index;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fakes/fake_context.h"
+#include "text/address.h"
 #include "unit/generation/generation_pages.h"
 #include "web/web.h"
 
@@ -84,12 +85,13 @@ class PageWorld : public FakeWorld {
     ui.set_cell(kList, row, 0, id);
     ui.set_cell(kList, row, 1, title);
     ui.set_cell(kList, row, 2, merchant);
-    market[wire_address("http://market.test/search?q=" + title)] = listing;
+    market["http://market.test/search?q=" + percent_encode_query_value(title)] = listing;
   }
   void add_products(int n) {
     for (int i = 0; i < n; ++i) {
       const Text id = std::to_string(i + 1);
-      add_product(id, Text(1, static_cast<char>('A' + i)), "m", market_listing(id, "p", "u", "1", "0"));
+      add_product(id, Text(1, static_cast<char>('A' + i)), "m",
+                  market_listing(id, "http://p", "http://u", "1", "0"));
     }
   }
   Text page_file(std::string_view keyword) const {
@@ -120,9 +122,41 @@ TEST(KeywordPage, FillsEveryPlaceholderInOrderAndOverwritesThePage) {
             "开始搜寻红帽[#商品价格#]的信息\r\n搜寻红帽[#商品价格#]完毕\r\n开始搜寻B的信息\r\n搜寻B完毕\r\n");
   ASSERT_EQ(w.http.requests.size(), 2u);
   EXPECT_EQ(w.http.requests[0].method, "POST");
-  EXPECT_EQ(w.http.requests[0].url, wire_address("http://market.test/search?q=红帽[#商品价格#]"));
+  EXPECT_EQ(w.http.requests[0].url,
+            "http://market.test/search?q=" + percent_encode_query_value("红帽[#商品价格#]"));
   EXPECT_EQ(w.http.requests[1].url, "http://market.test/search?q=B");
   EXPECT_EQ(w.ui.delays, (std::vector<int>{200, 200, 200, 200}));
+}
+
+// Titles, shops, prices and addresses come from other sites' pages: in the
+// page they stay text and web addresses, never markup or script.
+TEST(KeywordPage, HostileFieldsAreMadeSafeForThePage) {
+  PageWorld w;
+  w.ui.texts["编辑框3"] = "";
+  w.ui.texts["编辑框5"] = "";
+  w.ui.texts["编辑框4"] =
+      "<img src=\"[#商品图片地址#]\" alt=\"[#商品标题#]\"><a href=\"[#商品网址#]\">[#卖家昵称#]</a>"
+      "[#商品价格#]|[#商品销售量#];";
+  const Text hostile = "27\" 显示器 x\" onerror=\"alert(document.cookie)";
+  w.add_product("1", hostile, "<b>店</b>&Co",
+                market_listing("1", "http://img/1?a=1&b=\"", "javascript:alert(1)", "<i>9</i>", "5\"6"));
+  w.add_product("2", "<script>alert(2)</script>帽", "m",
+                market_listing("2", "data:image/png", "HTTPS://item/2", "1", "0"));
+  w.ui.texts["编辑框7"] = "2";
+
+  build_keyword_page(w.ctx);
+
+  EXPECT_EQ(w.page_file("kw"),
+            "<img src=\"http://img/1?a=1&amp;b=&quot;\" alt=\"27&quot; 显示器 x&quot; onerror=&quot;"
+            "alert(document.cookie)\"><a href=\"\">店&amp;Co</a>9|5&quot;6;"
+            "<img src=\"\" alt=\"alert(2)帽\"><a href=\"HTTPS://item/2\">m</a>1|0;");
+  const Text log = w.ui.text("编辑框8");
+  EXPECT_NE(log.find(text_concat("商品\"", hostile, "\"的商品网址不是http或https网址，已去掉\r\n")),
+            Text::npos)
+      << log;
+  EXPECT_NE(log.find("商品\"<script>alert(2)</script>帽\"的图片地址不是http或https网址，已去掉\r\n"),
+            Text::npos)
+      << log;
 }
 
 struct CountCase {
@@ -170,10 +204,11 @@ TEST(KeywordPage, StampsTheTimeItWasMadeInHeadLoopCodeAndTail) {
 
 TEST(KeywordPage, ProductNotListedOnTheMarketplaceGetsNoCardAndRanksStayDense) {
   PageWorld w;
-  w.add_product("1", "A", "m", market_listing("1", "p", "u", "1", "0"));
+  w.add_product("1", "A", "m", market_listing("1", "http://p", "http://u", "1", "0"));
   // The marketplace answered with a page that lists other items only.
-  w.add_product("2", "B", "m", "<p>请输入验证码</p>" + market_listing("21", "p", "u", "1", "0"));
-  w.add_product("3", "C", "m", market_listing("3", "p", "u", "1", "0"));
+  w.add_product("2", "B", "m",
+                "<p>请输入验证码</p>" + market_listing("21", "http://p", "http://u", "1", "0"));
+  w.add_product("3", "C", "m", market_listing("3", "http://p", "http://u", "1", "0"));
   w.ui.texts["编辑框7"] = "3";
 
   const KeywordPageResult made = build_keyword_page(w.ctx);
