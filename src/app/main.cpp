@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QTextStream>
 #include <filesystem>
 
@@ -15,6 +16,9 @@ int main(int, char** argv) {
 
   pagloom::prepare_process();
   QApplication app(qt_argc, qt_argv);
+  // The installed menu entry and icon (a window in the build tree has none).
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.pagloom.Pagloom"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("pagloom")));
   pagloom::load_translations(app);
   const pagloom::RunFolder run = pagloom::choose_run_folder(QCoreApplication::applicationDirPath(),
                                                             pagloom::data_home_from_environment());
