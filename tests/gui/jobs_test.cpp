@@ -197,8 +197,8 @@ class JobsTest : public QObject {
     const auto restore = qScopeGuard([this] {
       pagloom::MessageBoxes::set_auto_answer([this](const QString& text) { s_.messages << text; });
     });
-    const QString missing = QStringLiteral(
-        "您没把预览文件放在指定位置，请按张以下方式放入。例如：软件目录/单页生成/模板/高贵大气/效果预览.htm");
+    const QString missing = QStringLiteral("您没把预览文件放在指定位置，请按张以下方式放入。例如：") +
+                            s_.run_path() + QStringLiteral("/单页生成/模板/高贵大气/效果预览.htm");
     const auto open_box = [&missing]() -> QMessageBox* {
       for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(w);
