@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   w.ui.set_cell("超级列表框1", row, 2, "m");
   w.http.handler = [page](const HttpRequest&) { return testing::FakeHttp::ok(page); };
 
-  build_keyword_page(w.ctx);
+  build_keyword_page(w.ctx, {"T", Text(head), Text(loop), Text(tail), 1});
 
   const Text written = w.files.content("/run/单页生成/模板/T/kw.htm");
   const Text head_filled = text_replace(head, "[#关键词#]", "kw");

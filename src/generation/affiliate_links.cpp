@@ -31,14 +31,18 @@ std::vector<std::vector<Text>> export_groups(const std::vector<Text>& item_ids) 
 
 bool uses_affiliate_links(std::string_view loop_code) { return text_find(loop_code, kPlaceholder) != -1; }
 
-AffiliateLinks affiliate_links_for_page(Context& ctx, const std::vector<Text>& item_ids) {
+AffiliateLinks affiliate_links_for_page(Context& ctx, std::string_view loop_code,
+                                        const std::vector<Text>& item_ids) {
   AffiliateLinks links;
-  links.wanted = uses_affiliate_links(ctx.ui.text(kLoopBox));
+  links.wanted = uses_affiliate_links(loop_code);
   if (!links.wanted || item_ids.empty()) return links;
 
   bool requested = false;
   for (const std::vector<Text>& group : export_groups(item_ids)) {
-    if (ctx.state.stop_requested != 0) break;
+    if (ctx.state.stop_requested != 0) {
+      links.stopped = true;
+      break;
+    }
     requested = true;
     const std::set<std::string_view> asked(group.begin(), group.end());
     const ExportRecords result = export_records(ctx, group);

@@ -16,6 +16,7 @@ namespace pagloom {
 struct AffiliateLinks {
   bool wanted = false;                      // the loop code holds the placeholder
   bool session_lost = false;                // an export answered the login page: no link is trustworthy
+  bool stopped = false;                     // a stop left ids unconverted
   std::map<Text, Text, std::less<>> by_id;  // an id the export did not return is absent
 };
 
@@ -24,7 +25,7 @@ struct AffiliateLinks {
 
 // The affiliate links of the products a keyword page will use.
 //
-// Only when the loop code in the editor (编辑框4) holds the placeholder:
+// Only when `loop_code` holds the placeholder:
 // converts `item_ids` (the page's products in page order, one entry per
 // product block) through the affiliate export, in requests of at most
 // kExportIdsPerRequest distinct non-empty ids, and logs how many products got a
@@ -36,7 +37,8 @@ struct AffiliateLinks {
 // Otherwise it sends nothing, logs nothing and returns links not wanted. Once a stop
 // has been requested no further request is sent; the products not yet
 // converted count as without a link.
-[[nodiscard]] AffiliateLinks affiliate_links_for_page(Context& ctx, const std::vector<Text>& item_ids);
+[[nodiscard]] AffiliateLinks affiliate_links_for_page(Context& ctx, std::string_view loop_code,
+                                                      const std::vector<Text>& item_ids);
 
 // Fills every affiliate-link placeholder of a product block, whose eight
 // other placeholders have been filled already: the item's affiliate link

@@ -1,7 +1,9 @@
 #include "generation/generation_run.h"
 
 #include <array>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "generation/keyword_list.h"
 #include "generation/keyword_page.h"
@@ -38,6 +40,19 @@ constexpr std::string_view kStopped = "已停止生成。\r\n";
 constexpr int kLoginProbeIntervalMs = 3000;
 constexpr long long kLoginWaitMs = 10 * 60 * 1000;
 
+// The product count typed into 编辑框7: ASCII digits only, 1 or more; nullopt
+// for anything else (0, a sign, a fraction, text, more digits than an int holds).
+std::optional<int> positive_count(std::string_view typed) {
+  if (typed.empty() || typed.size() > 9) return std::nullopt;
+  int n = 0;
+  for (const char c : typed) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  if (n < 1) return std::nullopt;
+  return n;
+}
+
 bool has_sort_key(int index) { return index >= 0 && index < static_cast<int>(kSortKeys.size()); }
 
 // How a keyword pass ended, and with it the run: after Finished the run goes
@@ -47,8 +62,15 @@ enum class RunEnd { Finished, Stopped, TimedOut };
 // What the passes leave for the closing line.
 struct Tally {
   int pages = 0;
-  int skipped = 0;     // keywords refused before the first search
-  Text template_name;  // of the last page written
+  int skipped = 0;  // keywords refused before the first search
+};
+
+// What a run works from, read once at its start and used for its whole
+// length: edits in the window during the run reach no page of it.
+struct RunInputs {
+  KeywordList keywords;
+  int sort_order = 0;  // an index with a sort key
+  PageInputs page;
 };
 
 bool stop_seen(const Context& ctx) { return ctx.state.stop_requested != 0; }
@@ -87,15 +109,9 @@ RunEnd wait_for_login(Context& ctx) {
 // One keyword, from its promotion search to its end line. The stop flag is
 // checked before every request. A search that came back logged out writes
 // nothing and is made again once the user has logged in anew.
-RunEnd run_keyword(Context& ctx, const Text& keyword, Tally& tally) {
+RunEnd run_keyword(Context& ctx, const RunInputs& run, const Text& keyword, Tally& tally) {
+  const int sort_order = run.sort_order;
   for (;;) {
-    // Read once per pass, so the log names the order that was requested.
-    const int sort_order = ctx.ui.combo_index(kSortOrderBox);
-    if (!has_sort_key(sort_order)) {
-      // Searching with no sort key would parse the previous keyword's page again.
-      ctx.ui.append_log(text_concat(kNoSortOrder, "\r\n"));
-      return stop_seen(ctx) ? RunEnd::Stopped : RunEnd::Finished;
-    }
     if (stop_seen(ctx)) return RunEnd::Stopped;
     const Text page = fetch_text(
         ctx,
@@ -123,21 +139,20 @@ RunEnd run_keyword(Context& ctx, const Text& keyword, Tally& tally) {
       if (login != RunEnd::Finished) return login;
       continue;
     }
-    const int wanted = product_count(ctx);
+    const int wanted = run.page.product_count;
     if (found < wanted) {
       ctx.ui.append_log(text_concat("只找到", number_to_text(found), "个商品，少于商品数量",
                                     number_to_text(wanted), "\r\n"));
     }
 
     ctx.state.current_keyword = keyword;
-    load_template_into_editor(ctx);
     ctx.ui.delay(200);
     ctx.ui.delay(500);
     ctx.ui.append_log("开始搜寻单个宝贝信息。。。。\r\n");
     ctx.ui.delay(200);
     if (stop_seen(ctx)) return RunEnd::Stopped;
 
-    const KeywordPageResult made = build_keyword_page(ctx);
+    const KeywordPageResult made = build_keyword_page(ctx, run.page);
     if (made.session_lost) {
       // The affiliate export met the login page: the same way back as a
       // search that did, and the keyword is made again.
@@ -145,9 +160,12 @@ RunEnd run_keyword(Context& ctx, const Text& keyword, Tally& tally) {
       if (login != RunEnd::Finished) return login;
       continue;
     }
-    if (made.written) {
-      ++tally.pages;
-      tally.template_name = ctx.ui.text(kTemplateNameBox);
+    if (made.written) ++tally.pages;
+    if (made.kept_existing) {
+      ctx.ui.append_log(text_concat("关键词\"",
+                                    page_file_name(ctx.state.current_keyword, ctx.state.page_suffix),
+                                    "\"已停止，原有的页面没有替换\r\n"));
+      return RunEnd::Stopped;
     }
     if (made.stopped) {
       ctx.ui.append_log(text_concat("关键词\"",
@@ -164,22 +182,20 @@ RunEnd run_keyword(Context& ctx, const Text& keyword, Tally& tally) {
 }
 
 // Runs every keyword and closes the log with how the run ended.
-void run_passes(Context& ctx, const KeywordList& list) {
-  const std::vector<Text>& keywords = list.keywords;
+void run_passes(Context& ctx, const RunInputs& run) {
   Tally tally;
-  tally.skipped = static_cast<int>(list.refused.size());
+  tally.skipped = static_cast<int>(run.keywords.refused.size());
   RunEnd end = RunEnd::Finished;
-  for (const Text& keyword : keywords) {
-    end = run_keyword(ctx, keyword, tally);
+  for (const Text& keyword : run.keywords.keywords) {
+    end = run_keyword(ctx, run, keyword, tally);
     if (end != RunEnd::Finished) break;
   }
   switch (end) {
     case RunEnd::Finished: {
-      const Text folder = tally.pages > 0 ? tally.template_name : selected_template_name(ctx);
       Text counts = text_concat("生成结束：共生成", number_to_text(tally.pages), "个页面");
       if (tally.skipped > 0) counts += text_concat("，跳过", number_to_text(tally.skipped), "个关键词");
-      append_own_line(ctx,
-                      text_concat(counts, "，保存在 ", ctx.run_directory, "/单页生成/模板/", folder, "\r\n"));
+      append_own_line(ctx, text_concat(counts, "，保存在 ", ctx.run_directory, "/单页生成/模板/",
+                                       run.page.template_name, "\r\n"));
       break;
     }
     case RunEnd::Stopped:
@@ -227,18 +243,37 @@ void start_generation(Context& ctx) {
     ctx.ui.append_log("请登陆阿里妈妈");
     return;
   }
-  if (ctx.ui.text(kProductCountBox).empty()) {
+  const Text count = ctx.ui.text(kProductCountBox);
+  if (count.empty()) {
     ctx.ui.append_log("请输入生成宝贝的数量");
     return;
   }
-  if (!has_sort_key(ctx.ui.combo_index(kSortOrderBox))) {
+  // Zero, a negative count or text would write pages without products over
+  // good ones.
+  const std::optional<int> wanted = positive_count(count);
+  if (!wanted) {
+    ctx.ui.append_log("商品数量必须是大于0的整数");
+    return;
+  }
+  RunInputs run;
+  run.sort_order = ctx.ui.combo_index(kSortOrderBox);
+  if (!has_sort_key(run.sort_order)) {
     ctx.ui.append_log(Text(kNoSortOrder));
     return;
   }
   // Last of the checks: a broken template stops the run before any search.
   if (!check_selected_template(ctx)) return;
   for (const RefusedKeyword& refused : keywords.refused) ctx.ui.append_log(refused_keyword_line(refused));
-  run_passes(ctx, keywords);
+  // The run's own copy of its inputs: the template as saved, not the editor.
+  run.keywords = keywords;
+  run.page.template_name = selected_template_name(ctx);
+  TemplateParts parts =
+      split_template(fetch_text(ctx, template_file_path(ctx, run.page.template_name), "POST"));
+  run.page.head = std::move(parts.head);
+  run.page.loop_code = std::move(parts.loop_code);
+  run.page.tail = std::move(parts.tail);
+  run.page.product_count = *wanted;
+  run_passes(ctx, run);
 }
 
 }  // namespace pagloom

@@ -78,16 +78,18 @@ bool page_file_stays_in_folder(const FileSystem& files, const Text& template_nam
   return files.is_safe_name(template_name) && (keyword.empty() || files.is_safe_name(keyword));
 }
 
-bool write_page(Context& ctx, const Text& page) {
+Text page_path(const Context& ctx, const Text& template_name) {
+  return text_concat(template_folder_path(ctx, template_name), "\\",
+                     page_file_name(ctx.state.current_keyword, ctx.state.page_suffix));
+}
+
+bool write_page(Context& ctx, const Text& template_name, const Text& page) {
   const Text& keyword = ctx.state.current_keyword;
-  const Text template_name = ctx.ui.text(kTemplateNameBox);
   // The run's keyword check has refused these already; a page must not
   // leave its folder or replace one of the folder's own files whoever calls.
   if (!page_file_stays_in_folder(ctx.files, template_name, keyword) || is_reserved_keyword(keyword))
     return false;
-  return ctx.files.write(text_concat(template_folder_path(ctx, template_name), "\\",
-                                     page_file_name(keyword, ctx.state.page_suffix)),
-                         text_to_bytes(page));
+  return ctx.files.write(page_path(ctx, template_name), text_to_bytes(page));
 }
 
 }  // namespace
@@ -114,15 +116,14 @@ std::optional<ProductDetails> cut_product_details(std::string_view page, std::st
 
 int product_count(const Context& ctx) { return text_to_count(ctx.ui.text(kProductCountBox)); }
 
-KeywordPageResult build_keyword_page(Context& ctx) {
+KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs) {
   KeywordPageResult result;
-  const int products = std::min(product_count(ctx), ctx.ui.row_count(kWorkingList));
-  // A product found on the marketplace, with the loop code of the moment; its
-  // block is made once the affiliate links of the whole page are known.
+  const int products = std::min(inputs.product_count, ctx.ui.row_count(kWorkingList));
+  // A product found on the marketplace; its block is made once the affiliate
+  // links of the whole page are known.
   struct Card {
     ProductRow product;
     ProductDetails details;
-    Text loop_code;
   };
   std::vector<Card> cards;
   for (int row = 0; row < products; ++row) {
@@ -147,7 +148,7 @@ KeywordPageResult build_keyword_page(Context& ctx) {
       continue;
     }
     auto [row_fields, detail_fields] = safe_fields(ctx, product, *details);
-    cards.push_back({std::move(row_fields), std::move(detail_fields), ctx.ui.text(kLoopBox)});
+    cards.push_back({std::move(row_fields), std::move(detail_fields)});
   }
   result.cards = static_cast<int>(cards.size());
 
@@ -155,9 +156,15 @@ KeywordPageResult build_keyword_page(Context& ctx) {
   const Text keyword = html_escape(ctx.state.current_keyword);
   std::vector<Text> item_ids;
   for (const Card& card : cards) item_ids.push_back(card.product.item_id);
-  const AffiliateLinks links = affiliate_links_for_page(ctx, item_ids);
+  const AffiliateLinks links = affiliate_links_for_page(ctx, inputs.loop_code, item_ids);
   if (links.session_lost) {
     result.session_lost = true;
+    return result;
+  }
+  // A stop during the export leaves products without their links.
+  if (links.stopped) result.stopped = true;
+  if (result.stopped && ctx.files.exists(page_path(ctx, inputs.template_name))) {
+    result.kept_existing = true;
     return result;
   }
 
@@ -165,14 +172,14 @@ KeywordPageResult build_keyword_page(Context& ctx) {
   const Text stamp = minute_stamp(ctx.ui.local_time());
   Text blocks;
   for (std::size_t i = 0; i < cards.size(); ++i) {
-    blocks += product_block(cards[i].loop_code, keyword, stamp, cards[i].product, cards[i].details,
+    blocks += product_block(inputs.loop_code, keyword, stamp, cards[i].product, cards[i].details,
                             static_cast<int>(i) + 1, links);
   }
   const auto frame = [&](const Text& part) {
     return text_replace(text_replace(part, kStampPlaceholder, stamp), "[#关键词#]", keyword);
   };
-  const Text page = text_concat(frame(ctx.ui.text(kHeadBox)), blocks, frame(ctx.ui.text(kTailBox)));
-  result.written = write_page(ctx, page);
+  const Text page = text_concat(frame(inputs.head), blocks, frame(inputs.tail));
+  result.written = write_page(ctx, inputs.template_name, page);
   if (!result.written) {
     ctx.ui.delay(200);
     ctx.ui.append_log(Text(kWriteFailed));

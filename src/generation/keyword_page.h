@@ -29,21 +29,33 @@ struct ProductDetails {
 // anything that is not a positive number.
 [[nodiscard]] int product_count(const Context& ctx);
 
+// What every page of a run is made from, read once when the run starts: the
+// selected template's file as saved, split as the editor splits it, and the
+// product count. Edits in the window meanwhile do not reach the run.
+struct PageInputs {
+  Text template_name;  // the template's folder, where the pages go
+  Text head;
+  Text loop_code;
+  Text tail;
+  int product_count = 0;  // N
+};
+
 // What build_keyword_page made of the keyword.
 struct KeywordPageResult {
-  int cards = 0;              // product blocks in the page
-  bool stopped = false;       // a stop left products of the list unread
-  bool written = false;       // the page file was written
-  bool session_lost = false;  // the affiliate export met the login page; nothing was written
+  int cards = 0;               // product blocks in the page
+  bool stopped = false;        // a stop came while the page was made: products or links may be missing
+  bool kept_existing = false;  // stopped, and the page that was there already was left alone
+  bool written = false;        // the page file was written
+  bool session_lost = false;   // the affiliate export met the login page; nothing was written
 };
 
 // Builds and writes the page of ctx.state.current_keyword from the first
-// min(N, rows) rows of the working product list and the template in the
-// editor fields. A product the marketplace page does not list gets no block.
-// The stop flag is checked before every marketplace request; the products
-// read until then are kept and the page is still written. When the loop code
-// asks for affiliate links and the export shows that the session has ended,
-// no page is written.
-KeywordPageResult build_keyword_page(Context& ctx);
+// min(N, rows) rows of the working product list and the run's template. A
+// product the marketplace page does not list gets no block. The stop flag is
+// checked before every marketplace request; a page cut short by a stop is
+// written only where no page of that name exists, so that a stop never makes
+// a page worse. When the loop code asks for affiliate links and the export
+// shows that the session has ended, no page is written.
+KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs);
 
 }  // namespace pagloom

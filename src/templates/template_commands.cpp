@@ -34,13 +34,18 @@ Text template_tail(std::string_view t) {
 
 }  // namespace
 
+TemplateParts split_template(std::string_view template_text) {
+  return {extract_between(template_text, "", kLoopStart, 0),
+          extract_between(template_text, kLoopStart, kLoopEnd, 0), template_tail(template_text)};
+}
+
 void load_template_into_editor(Context& ctx) {
   const Text name = selected_template_name(ctx);
-  const Text t = fetch_text(ctx, template_file_path(ctx, name), "POST");
+  const TemplateParts parts = split_template(fetch_text(ctx, template_file_path(ctx, name), "POST"));
   ctx.ui.set_text(kTemplateNameBox, selected_template_name(ctx));
-  ctx.ui.set_text(kHeadBox, extract_between(t, "", kLoopStart, 0));
-  ctx.ui.set_text(kLoopBox, extract_between(t, kLoopStart, kLoopEnd, 0));
-  ctx.ui.set_text(kTailBox, template_tail(t));
+  ctx.ui.set_text(kHeadBox, parts.head);
+  ctx.ui.set_text(kLoopBox, parts.loop_code);
+  ctx.ui.set_text(kTailBox, parts.tail);
 }
 
 void reload_template(Context& ctx) { load_template_into_editor(ctx); }

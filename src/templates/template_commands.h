@@ -2,9 +2,20 @@
 // preview commands.
 #pragma once
 
+#include <string_view>
+
 #include "platform/context.h"
 
 namespace pagloom {
+
+// A template file's text split into head, loop code and tail, as the editor
+// shows it and a save joins it again.
+struct TemplateParts {
+  Text head;
+  Text loop_code;
+  Text tail;
+};
+[[nodiscard]] TemplateParts split_template(std::string_view template_text);
 
 // Reads the selected template's file and splits it into name, head, loop
 // code and tail.

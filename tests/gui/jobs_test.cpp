@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTextCursor>
 #include <QTimer>
 
 #include "app/job_locks.h"
@@ -230,6 +231,64 @@ class JobsTest : public QObject {
     box->accept();
     QVERIFY(u(s_.ui().text(g("编辑框8"))).contains(QStringLiteral("共生成1个页面")));
     QVERIFY(QFile::exists(page_path(kKeywords[0], QStringLiteral("无预览"))));
+  }
+
+  // The run takes the selected template's file as saved, once: an edit typed
+  // into the editor during the run reaches no page, and stays in the editor.
+  void run_usesTheSavedTemplateAndLeavesTheEditor() {
+    E2E_DO(set_inputs(kKeywords, QStringLiteral("1")));
+    E2E_FIND(loop_box, QPlainTextEdit, s_.window(), "编辑框4");
+    const QString edit = QStringLiteral("<b>typed during the run</b>");
+    const auto typing = when_logged(QStringLiteral("搜寻完毕"), [&] {
+      loop_box->moveCursor(QTextCursor::End);
+      loop_box->insertPlainText(edit);
+    });
+    E2E_DO(run());
+    for (const QString& keyword : kKeywords) {
+      const QByteArray page = pagloom::e2e::read_file(page_path(keyword));
+      QVERIFY2(!page.isEmpty(), qPrintable(keyword));
+      QVERIFY2(!page.contains(edit.toUtf8()), qPrintable(keyword));
+    }
+    QVERIFY(loop_box->toPlainText().endsWith(edit));
+  }
+
+  // A stop in the middle of a keyword leaves that keyword's earlier page as
+  // it was, byte for byte, and the log says so.
+  void stopMidKeyword_keepsTheEarlierPage() {
+    E2E_DO(set_inputs(kKeywords, QStringLiteral("2")));
+    E2E_DO(run());
+    const QByteArray earlier = pagloom::e2e::read_file(page_path(kKeywords[0]));
+    QVERIFY(!earlier.isEmpty());
+
+    const QString first_title = mock_products(kKeywords[0], QStringLiteral("_totalnum"))[0].title;
+    const auto stop =
+        when_logged(QStringLiteral("开始搜寻") + first_title + QStringLiteral("的信息"), [this] {
+          QTest::mouseClick(s_.window().findChild<QPushButton*>(QStringLiteral("按钮5")), Qt::LeftButton);
+        });
+    E2E_DO(run());
+    QCOMPARE(pagloom::e2e::read_file(page_path(kKeywords[0])), earlier);
+    const QString log = u(s_.ui().text(g("编辑框8")));
+    QVERIFY2(log.endsWith(QStringLiteral("关键词\"") + kKeywords[0] +
+                          QStringLiteral(".htm\"已停止，原有的页面没有替换\r\n已停止生成。\r\n")),
+             qPrintable(log));
+  }
+
+  // A product count below 1 or not a number is refused before any search,
+  // and the earlier pages stay.
+  void countBelowOne_isRefused_data() {
+    QTest::addColumn<QString>("count");
+    QTest::newRow("zero") << QStringLiteral("0");
+    QTest::newRow("negative") << QStringLiteral("-3");
+    QTest::newRow("text") << QStringLiteral("2x");
+  }
+  void countBelowOne_isRefused() {
+    QFETCH(QString, count);
+    QVERIFY(pagloom::e2e::write_file(page_path(kKeywords[0]), "a good page"));
+    E2E_DO(set_inputs(kKeywords, count));
+    E2E_DO(run());
+    QVERIFY(u(s_.ui().text(g("编辑框8"))).endsWith(QStringLiteral("商品数量必须是大于0的整数")));
+    QVERIFY(s_.mock().requests_to(MockServices::kPromotionPath).empty());
+    QCOMPARE(pagloom::e2e::read_file(page_path(kKeywords[0])), QByteArray("a good page"));
   }
 
   // Closing the window during a run asks first; no lets the run go on, yes

@@ -11,6 +11,7 @@
 #include "fakes/fake_context.h"
 #include "generation/keyword_page.h"
 #include "text/address.h"
+#include "unit/generation/editor_inputs.h"
 #include "unit/generation/generation_pages.h"
 #include "web/web.h"
 
@@ -120,7 +121,7 @@ TEST_P(AffiliatePlaceholder, ConvertsOncePerPageAndFallsBackToThePageAddress) {
   w.not_exported = GetParam().not_exported;
   w.link_of = GetParam().link_of;
 
-  build_keyword_page(w.ctx);
+  build_keyword_page(w.ctx, editor_inputs(w.ui));
 
   EXPECT_EQ(w.exports(), GetParam().exports);
   EXPECT_EQ(w.page(), "<h1>kw</h1>" + GetParam().blocks + "<p>end</p>");
@@ -188,7 +189,7 @@ TEST(AffiliateLinks, MoreThanThirtyProductsGoInGroupsOfThirty) {
   LinkWorld w;
   w.ui.texts["编辑框4"] = "[#推广链接#];";
   w.add_products(65);
-  build_keyword_page(w.ctx);
+  build_keyword_page(w.ctx, editor_inputs(w.ui));
 
   std::vector<Text> expected(3);
   Text blocks;
@@ -213,7 +214,7 @@ TEST(AffiliateLinks, RepeatedIdsAreSentOnce) {
   w.ui.set_cell(kList, row, 0, "1");
   w.ui.set_cell(kList, row, 1, "T1");
   w.ui.texts["编辑框7"] = "3";
-  build_keyword_page(w.ctx);
+  build_keyword_page(w.ctx, editor_inputs(w.ui));
   EXPECT_EQ(w.exports(), std::vector<Text>{"1,2"});
   EXPECT_EQ(w.page(), "<h1>kw</h1>http://s.test/1;http://s.test/2;http://s.test/1;<p>end</p>");
   EXPECT_EQ(w.log(), products_log(2) + product_lines("T1") + got_line(3));
@@ -226,7 +227,7 @@ TEST(AffiliateLinks, IdCellReadAsNumberStillMatches) {
   w.ui.texts["编辑框4"] = "[#推广链接#];";
   w.add_products(4);
   w.id_cell_of = {{"1", "1.00000000"}, {"2", " 2 "}, {"3", "3.50000000"}, {"4", "44"}};
-  build_keyword_page(w.ctx);
+  build_keyword_page(w.ctx, editor_inputs(w.ui));
   EXPECT_EQ(w.page(), "<h1>kw</h1>http://s.test/1;http://s.test/2;http://item/3;http://item/4;<p>end</p>");
 }
 
@@ -240,7 +241,7 @@ TEST(AffiliateLinks, ValueHoldingThePlaceholderFollowsTheLoopCode) {
     w.ui.set_cell(kList, row, 0, "7");
     w.ui.set_cell(kList, row, 1, "T[#推广链接#]");
     w.ui.texts["编辑框7"] = "1";
-    build_keyword_page(w.ctx);
+    build_keyword_page(w.ctx, editor_inputs(w.ui));
     EXPECT_EQ(w.page(), wanted ? "<h1>kw</h1>Thttp://s.test/7>http://s.test/7;<p>end</p>"
                                : "<h1>kw</h1>T[#推广链接#];<p>end</p>")
         << wanted;
@@ -255,7 +256,7 @@ TEST(AffiliateLinks, StopDuringTheProductsSendsNoExport) {
   w.ui.on_delay = [&](int) {
     if (w.ui.delays.size() == 2) w.ctx.state.stop_requested = 1;
   };
-  build_keyword_page(w.ctx);
+  build_keyword_page(w.ctx, editor_inputs(w.ui));
   EXPECT_TRUE(w.exports().empty());
   EXPECT_EQ(w.page(), "<h1>kw</h1>1=http://item/1|http://item/1;<p>end</p>");
   EXPECT_EQ(w.log(), products_log(1) + missing_line(1));
@@ -266,7 +267,7 @@ TEST(AffiliateLinks, StopDuringAnExportSendsNoFurtherRequest) {
   w.ui.texts["编辑框4"] = "[#推广链接#];";
   w.add_products(31);
   w.on_export = [&] { w.ctx.state.stop_requested = 1; };
-  build_keyword_page(w.ctx);
+  build_keyword_page(w.ctx, editor_inputs(w.ui));
   ASSERT_EQ(w.exports().size(), 1u);
   EXPECT_EQ(w.log(), products_log(31) + got_line(30) + missing_line(1));
   EXPECT_EQ(w.page().find("http://item/31;"),

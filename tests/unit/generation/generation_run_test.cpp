@@ -285,14 +285,14 @@ class SortOrder : public ::testing::TestWithParam<SortCase> {};
 TEST_P(SortOrder, SelectsTheSortKeyAndNamesTheEntry) {
   RunWorld w;
   w.ui.texts["编辑框1"] = "a";
-  w.ui.texts["编辑框7"] = "0";
+  w.ui.texts["编辑框7"] = "1";
   w.ui.set_combo_index("组合框1", GetParam().index);
   start_generation(w.ctx);
-  ASSERT_EQ(w.http.requests.size(), 2u);
+  ASSERT_EQ(w.http.requests.size(), 3u);  // probe, search, one product
   EXPECT_NE(w.http.requests[1].url.find(text_concat("&_fmu.a._0.so=", GetParam().key, "&c=")),
             std::string::npos);
   EXPECT_EQ(w.log(), text_concat(kStart, "正在", GetParam().entry, "搜寻。。。\r\n", kParsed, kProducts,
-                                 end_line("a"), "\r\n", summary(1)));
+                                 product_lines("红帽"), end_line("a"), "\r\n", summary(1)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, SortOrder,
@@ -363,6 +363,17 @@ TEST(GenerationRun, StopDuringAProductCutsThePageShortAndSaysSo) {
   EXPECT_EQ(w.http.requests.size(), requests_at_stop);
   EXPECT_EQ(w.page_file("a"), "<h1>a</h1><li>1:红帽@12.50</li><p>end</p>");
   EXPECT_FALSE(w.has_page_file("b"));
+}
+
+TEST(GenerationRun, StopDuringAProductKeepsTheEarlierPageAndSaysSo) {
+  RunWorld w;
+  w.files.add_file("/run/单页生成/模板/T/a.htm", "the whole page of an earlier run");
+  w.during_delay(6, [&] { w.ctx.state.stop_requested = 1; });  // while 红帽 is read
+  start_generation(w.ctx);
+  EXPECT_EQ(w.log(), kStoppedBeforeProducts + product_lines("红帽") +
+                         "关键词\"a.htm\"已停止，原有的页面没有替换\r\n" + kStopped);
+  EXPECT_EQ(w.page_file("a"), "the whole page of an earlier run");
+  EXPECT_EQ(w.files.writes, 0);
 }
 
 // ---- fewer products than asked for, or none ----
@@ -577,6 +588,11 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"NoCount", "a", true, "", 0, "请输入生成宝贝的数量", 1, "登陆成功"},
         StartCase{"NoCountBeforeSortOrder", "a", true, "", 3, "请输入生成宝贝的数量", 1, "登陆成功"},
         StartCase{"EmptySortEntry", "a", true, "1", 3, "请选择排序方式", 1, "登陆成功"},
+        // A count that would write pages without products over good ones.
+        StartCase{"ZeroCount", "a", true, "0", 0, "商品数量必须是大于0的整数", 1, "登陆成功"},
+        StartCase{"NegativeCount", "a", true, "-3", 0, "商品数量必须是大于0的整数", 1, "登陆成功"},
+        StartCase{"TextCount", "a", true, "3a", 0, "商品数量必须是大于0的整数", 1, "登陆成功"},
+        StartCase{"HugeCount", "a", true, "99999999999", 0, "商品数量必须是大于0的整数", 1, "登陆成功"},
         StartCase{"TypedSortText", "a", true, "1", -1, "请选择排序方式", 1, "登陆成功"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -591,43 +607,36 @@ TEST(GenerationRun, FailedLoginProbeMakesTheLoginButtonUsableAgain) {
   EXPECT_TRUE(w.ui.is_enabled("按钮2"));
 }
 
-// ---- a sort order without a key chosen during a run ----
+// ---- the run owns its inputs ----
 
-struct BadSortCase {
-  const char* name;
-  int delay_index;  // with keywords a, b and c and one product each
-  bool stop_too;
-  Text log_tail;
-};
-
-class SortOrderLostDuringRun : public ::testing::TestWithParam<BadSortCase> {};
-
-TEST_P(SortOrderLostDuringRun, SkipsLaterKeywordsInsteadOfReusingThePreviousPage) {
+// Everything the run reads is read at its start: keywords, product count,
+// sort order and the selected template's file. Changes made during the run,
+// in the window or to the template file, reach none of its pages.
+TEST(GenerationRun, ChangesDuringTheRunReachNoPage) {
   RunWorld w;
-  w.ui.texts["编辑框1"] = "a\r\nb\r\nc";
   w.ui.texts["编辑框7"] = "1";
-  w.during_delay(GetParam().delay_index, [&] {
+  w.during_delay(2, [&] {  // after the search of a
+    w.ui.texts["编辑框1"] = "x\r\ny\r\nz";
+    w.ui.texts["编辑框7"] = "2";
     w.ui.set_combo_index("组合框1", 3);
-    if (GetParam().stop_too) w.ctx.state.stop_requested = 1;
+    w.ui.list_boxes["列表框1"] = {{"T", "U"}, 1};
+    w.ui.texts["编辑框3"] = "edited head";
+    w.ui.texts["编辑框4"] = "edited loop";
+    w.files.add_file("/run/单页生成/模板/T/模板文件.htm", "[#商品循环开始#]saved later[#商品循环结束#]");
   });
   start_generation(w.ctx);
-  // Pass a still names the order it searched with.
-  EXPECT_EQ(w.log(), kStoppedBeforeProducts + product_lines("红帽") + end_line("a") + GetParam().log_tail);
-  EXPECT_EQ(w.searched_keywords(), std::vector<Text>{"a"});
-  EXPECT_EQ(w.ui.rows(kList, 3), (Rows{{"1", "红帽", "老王"}, {"2", "蓝帽", "小李"}}));
-  EXPECT_TRUE(w.has_page_file("a"));
-  EXPECT_FALSE(w.has_page_file("b"));
-  EXPECT_FALSE(w.has_page_file("c"));
-  EXPECT_EQ(w.ui.delays.size(), 9u);
+  EXPECT_EQ(w.searched_keywords(), (std::vector<Text>{"a", "b"}));
+  for (const auto& r : w.http.requests) {
+    if (r.url.starts_with(kSearch)) {
+      EXPECT_NE(r.url.find("_fmu.a._0.so=_totalnum&"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(w.page_file("a"), "<h1>a</h1><li>1:红帽@12.50</li><p>end</p>");
+  EXPECT_EQ(w.page_file("b"), "<h1>b</h1><li>1:C@4</li><p>end</p>");
+  EXPECT_EQ(w.files.writes, 2);
+  // The editor is the user's: the run leaves it alone.
+  EXPECT_EQ(w.ui.text("编辑框3"), "edited head");
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SortOrderLostDuringRun,
-    ::testing::Values(BadSortCase{"DuringSearchDelay", 1, false,
-                                  "请选择排序方式\r\n请选择排序方式\r\n" + summary(1)},
-                      BadSortCase{"AfterPage", 8, false, "请选择排序方式\r\n请选择排序方式\r\n" + summary(1)},
-                      BadSortCase{"WithStopEndsTheRun", 8, true, "请选择排序方式\r\n" + kStopped}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a second click on 按钮1 during a run ----
 

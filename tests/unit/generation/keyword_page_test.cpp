@@ -10,6 +10,7 @@
 
 #include "fakes/fake_context.h"
 #include "text/address.h"
+#include "unit/generation/editor_inputs.h"
 #include "unit/generation/generation_pages.h"
 #include "web/web.h"
 
@@ -111,7 +112,7 @@ TEST(KeywordPage, FillsEveryPlaceholderInOrderAndOverwritesThePage) {
   w.ui.texts["编辑框7"] = "2";
   w.files.add_file("/run/单页生成/模板/T/kw.htm", "old page that is longer than the new one");
 
-  build_keyword_page(w.ctx);
+  build_keyword_page(w.ctx, editor_inputs(w.ui));
 
   EXPECT_EQ(w.page_file("kw"),
             "<h1>kw</h1>[#商品标题#]"
@@ -144,7 +145,7 @@ TEST(KeywordPage, HostileFieldsAreMadeSafeForThePage) {
                 market_listing("2", "data:image/png", "HTTPS://item/2", "1", "0"));
   w.ui.texts["编辑框7"] = "2";
 
-  build_keyword_page(w.ctx);
+  build_keyword_page(w.ctx, editor_inputs(w.ui));
 
   EXPECT_EQ(w.page_file("kw"),
             "<img src=\"http://img/1?a=1&amp;b=&quot;\" alt=\"27&quot; 显示器 x&quot; onerror=&quot;"
@@ -171,7 +172,7 @@ TEST_P(ProductCount, MakesExactlyNPasses) {
   PageWorld w;
   w.add_products(2);
   w.ui.texts["编辑框7"] = GetParam().count;
-  build_keyword_page(w.ctx);
+  build_keyword_page(w.ctx, editor_inputs(w.ui));
   EXPECT_EQ(w.page_file("kw"), "<h1>kw</h1>[#商品标题#]" + GetParam().blocks + "<p>kw</p>");
   const std::size_t passes =
       static_cast<std::size_t>(std::count(GetParam().blocks.begin(), GetParam().blocks.end(), ';'));
@@ -197,7 +198,7 @@ TEST(KeywordPage, StampsTheTimeItWasMadeInHeadLoopCodeAndTail) {
   w.add_product("1", "A[#更新时间#]", "m", market_listing("1", "p", "u", "1", "0"));
   w.ui.texts["编辑框7"] = "1";
   w.ui.now = {2027, 1, 2, 3, 4};
-  build_keyword_page(w.ctx);
+  build_keyword_page(w.ctx, editor_inputs(w.ui));
   EXPECT_EQ(w.page_file("kw"),
             "<h1>kw</h1><p>2027-01-02 03:04</p>A[#更新时间#]@2027-01-02 03:04;<i>2027-01-02 03:04</i>");
 }
@@ -211,7 +212,7 @@ TEST(KeywordPage, ProductNotListedOnTheMarketplaceGetsNoCardAndRanksStayDense) {
   w.add_product("3", "C", "m", market_listing("3", "http://p", "http://u", "1", "0"));
   w.ui.texts["编辑框7"] = "3";
 
-  const KeywordPageResult made = build_keyword_page(w.ctx);
+  const KeywordPageResult made = build_keyword_page(w.ctx, editor_inputs(w.ui));
 
   EXPECT_EQ(w.page_file("kw"), "<h1>kw</h1>[#商品标题#]1:A;2:C;<p>kw</p>");
   EXPECT_EQ(made.cards, 2);
@@ -236,7 +237,7 @@ TEST_P(StopDuringProduct, WritesTheProductsMadeSoFar) {
   w.ui.on_delay = [&](int) {
     if (static_cast<int>(w.ui.delays.size()) - 1 == stop_at) w.ctx.state.stop_requested = 1;
   };
-  const KeywordPageResult made = build_keyword_page(w.ctx);
+  const KeywordPageResult made = build_keyword_page(w.ctx, editor_inputs(w.ui));
   const int cards = stop_at < 2 ? 1 : 2;
   EXPECT_EQ(w.page_file("kw"),
             "<h1>kw</h1>[#商品标题#]" + Text(stop_at < 2 ? "1:A;" : "1:A;2:B;") + "<p>kw</p>");
@@ -248,6 +249,27 @@ TEST_P(StopDuringProduct, WritesTheProductsMadeSoFar) {
   EXPECT_EQ(w.ui.text("编辑框8").find(kFailed), std::string::npos);
 }
 
+// A page cut short never replaces the page that is there: the earlier page
+// stays byte for byte and nothing is written.
+TEST_P(StopDuringProduct, KeepsAnExistingPage) {
+  PageWorld w;
+  w.add_products(3);
+  w.ui.texts["编辑框7"] = "3";
+  const Text earlier = "<h1>kw</h1>1:A;2:B;3:C;<p>kw</p>\r\n";
+  w.files.add_file("/run/单页生成/模板/T/kw.htm", earlier);
+  const int stop_at = GetParam();
+  w.ui.on_delay = [&](int) {
+    if (static_cast<int>(w.ui.delays.size()) - 1 == stop_at) w.ctx.state.stop_requested = 1;
+  };
+  const KeywordPageResult made = build_keyword_page(w.ctx, editor_inputs(w.ui));
+  EXPECT_EQ(w.page_file("kw"), earlier);
+  EXPECT_EQ(w.files.writes, 0);
+  EXPECT_TRUE(made.stopped);
+  EXPECT_TRUE(made.kept_existing);
+  EXPECT_FALSE(made.written);
+  EXPECT_EQ(w.ui.text("编辑框8").find(kFailed), std::string::npos);
+}
+
 TEST(KeywordPage, StopDuringTheLastProductLeavesThePageWhole) {
   PageWorld w;
   w.add_products(2);
@@ -255,7 +277,7 @@ TEST(KeywordPage, StopDuringTheLastProductLeavesThePageWhole) {
   w.ui.on_delay = [&](int) {
     if (w.ui.delays.size() == 4) w.ctx.state.stop_requested = 1;
   };
-  const KeywordPageResult made = build_keyword_page(w.ctx);
+  const KeywordPageResult made = build_keyword_page(w.ctx, editor_inputs(w.ui));
   EXPECT_EQ(w.page_file("kw"), "<h1>kw</h1>[#商品标题#]1:A;2:B;<p>kw</p>");
   EXPECT_EQ(made.cards, 2);
   EXPECT_FALSE(made.stopped);
@@ -282,7 +304,7 @@ TEST_P(PageFile, IsWrittenInsideItsTemplateFolderOrReportedAsFailed) {
   w.ui.texts["编辑框7"] = "0";
   const std::size_t files_before = w.files.files.size();
 
-  build_keyword_page(w.ctx);
+  build_keyword_page(w.ctx, editor_inputs(w.ui));
 
   EXPECT_EQ(w.files.writes, GetParam().attempted ? 1 : 0);
   if (GetParam().written.empty()) {

@@ -1,0 +1,16 @@
+// The page tests set a template up in the fake window's editor fields; this
+// hands it to build_keyword_page as a run hands its own copy.
+#pragma once
+
+#include "fakes/fake_ui.h"
+#include "generation/keyword_page.h"
+
+namespace pagloom::testing {
+
+// Name, head, loop code and tail from 编辑框2..5, the count from 编辑框7.
+inline PageInputs editor_inputs(const FakeUi& ui) {
+  return {ui.text("编辑框2"), ui.text("编辑框3"), ui.text("编辑框4"), ui.text("编辑框5"),
+          text_to_count(ui.text("编辑框7"))};
+}
+
+}  // namespace pagloom::testing
