@@ -39,9 +39,9 @@ namespace pagloom {
 
 namespace {
 
-// The selected rows of the converted list as "title<TAB>affiliate link"
-// lines, in list order; line breaks and tabs inside a cell become spaces so
-// that a row stays one line.
+// The selected rows of the converted list that hold a link, as
+// "title<TAB>affiliate link" lines in list order; line breaks and tabs
+// inside a cell become spaces so that a row stays one line.
 QString copied_rows(const QTreeWidget* list) {
   const auto one_line = [](QString cell) {
     for (const QChar c : {QLatin1Char('\r'), QLatin1Char('\n'), QLatin1Char('\t')})
@@ -51,7 +51,7 @@ QString copied_rows(const QTreeWidget* list) {
   QString out;
   for (int r = 0; r < list->topLevelItemCount(); ++r) {
     const QTreeWidgetItem* item = list->topLevelItem(r);
-    if (!item->isSelected()) continue;
+    if (!item->isSelected() || item->text(0).isEmpty()) continue;
     out += one_line(item->text(1)) + QLatin1Char('\t') + one_line(item->text(0)) + QLatin1Char('\n');
   }
   return out;
@@ -145,6 +145,7 @@ void MainWindow::connect_commands() {
   on_click("按钮1", start_generation);
   on_click("按钮7", convert_single);
   on_click("按钮8", convert_batch);
+  on_click("按钮11", retry_failed_links);
   on_click("按钮9", import_link_file);
   on_click("按钮10", save_converted_links);
 
@@ -159,6 +160,15 @@ void MainWindow::connect_commands() {
   connect(top_tabs, &QTabWidget::currentChanged, this, [this] {
     if (!ui_->changing_controls()) run_command(refresh_member_centre);
   });
+
+  // Enter in the single conversion's box converts, as 按钮7 does; the
+  // result box is read-only and 按钮12 copies it.
+  auto* single_link = findChild<QLineEdit*>(QStringLiteral("编辑框6"));
+  connect(single_link, &QLineEdit::returnPressed, this, [this] { run_command(convert_single); });
+  auto* single_result = findChild<QLineEdit*>(QStringLiteral("编辑框10"));
+  single_result->setReadOnly(true);
+  connect(findChild<QAbstractButton*>(QStringLiteral("按钮12")), &QAbstractButton::clicked, this,
+          [single_result] { QGuiApplication::clipboard()->setText(single_result->text()); });
 
   // Ctrl+C on the converted list copies its selected rows.
   auto* converted = findChild<QTreeWidget*>(QStringLiteral("超级列表框3"));

@@ -12,17 +12,25 @@
 namespace pagloom {
 namespace {
 
-// What the status column of the link list says of a link.
+// What the status columns of the link and converted lists say of a link.
 constexpr std::string_view kConverted = "已转换";
 constexpr std::string_view kNoId = "找不到商品ID";
 constexpr std::string_view kShortLinkFailed = "短链接解析失败";
-constexpr std::string_view kNotConverted = "未转换";
-constexpr std::string_view kNoUsableLink = "没有转换";
+constexpr std::string_view kNotConverted = "未转换";    // no record of the id (or no export)
+constexpr std::string_view kNoUsableLink = "没有转换";  // a record without a usable link
+
+// Why a link of a text was not converted, beyond the statuses above.
+constexpr std::string_view kNotInExport = "导出的表格里没有这个商品";
+constexpr std::string_view kNoLinkInRecord = "导出的推广链接是空的或不是网址";
 
 // The batch message names at most this many of the links that failed.
 constexpr int kNamedFailures = 5;
 
+// The import names at most this many of the lines it skipped.
+constexpr int kNamedLines = 10;
+
 constexpr std::string_view kSaveFilters = "链接文件 (*.txt);;表格文件 (*.csv)";
+constexpr std::string_view kNothingConverted = "没有转换出任何链接";
 
 // Shared by both conversions: false (after telling the user) when the
 // embedded browser is not logged into the affiliate service.
@@ -70,8 +78,6 @@ Text export_failure(Context& ctx, ConvertOutcome outcome, std::string_view lead)
   return text_concat(lead, "：", why);
 }
 
-constexpr std::string_view kNothingConverted = "没有转换出任何链接";
-
 // True for an affiliate link a conversion may hand out: an http or https
 // address with a host and no white space. An empty cell, a "javascript:"
 // address or a price in the link column converts nothing.
@@ -94,6 +100,24 @@ std::unordered_map<Text, std::size_t> records_by_id(const std::vector<std::vecto
       at->second = r;
   }
   return index;
+}
+
+// What the export made of one id: the record's link and title when it has a
+// usable link; otherwise the status that says why not.
+struct Found {
+  std::string_view status;
+  Text link;
+  Text title;
+};
+
+Found find_record(const std::vector<std::vector<Text>>& records,
+                  const std::unordered_map<Text, std::size_t>& index, const Text& id) {
+  const auto at = index.find(id);
+  if (at == index.end()) return {kNotConverted, {}, {}};
+  const std::vector<Text>& record = records[at->second];
+  Text link = export_field(record, kExportLinkField);
+  if (!is_usable_link(link)) return {kNoUsableLink, {}, {}};
+  return {kConverted, std::move(link), export_field(record, kExportTitleField)};
 }
 
 Text lossy_message(int cells) {
@@ -128,62 +152,39 @@ std::string_view file_name_of(std::string_view path) {
 }
 
 // One CSV field (RFC 4180): quoted when it holds a comma, a quote or a line
-// break, quotes doubled.
+// break, quotes doubled. A field that a spreadsheet program would run as a
+// formula (one starting with "=", "+", "-", "@", a tab or a carriage return)
+// gets a leading apostrophe first, as OWASP advises against CSV injection:
+// titles are written by sellers.
 std::string csv_field(std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(field);
+  std::string cell;
+  if (!field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos)
+    cell = "'";
+  cell += field;
+  if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
   std::string out = "\"";
-  for (const char c : field) {
+  for (const char c : cell) {
     if (c == '"') out += '"';
     out += c;
   }
   return out + "\"";
 }
 
-// The rows of the table that 按钮10 saves as CSV: 商品标题, 淘宝客链接,
-// 商品链接, 状态. While the link list still holds the statuses of the batch
-// that filled the converted list (one 已转换 per converted row, in order),
-// every link is a row; otherwise the converted rows alone.
-std::vector<std::vector<Text>> table_rows(const Context& ctx) {
-  const int converted = ctx.ui.row_count(kConvertedList);
-  const int links = ctx.ui.row_count(kLinkList);
-  int marked = 0;
-  for (int i = 0; i < links; ++i) marked += ctx.ui.cell(kLinkList, i, link_list::kStatus) == kConverted;
-
-  std::vector<std::vector<Text>> rows;
-  if (marked == converted) {
-    int next = 0;
-    for (int i = 0; i < links; ++i) {
-      const Text status = ctx.ui.cell(kLinkList, i, link_list::kStatus);
-      if (status == kConverted) {
-        rows.push_back({ctx.ui.cell(kConvertedList, next, converted_list::kTitle),
-                        ctx.ui.cell(kConvertedList, next, converted_list::kAffiliateLink),
-                        ctx.ui.cell(kLinkList, i, link_list::kLink), status});
-        ++next;
-      } else {
-        rows.push_back({ctx.ui.cell(kLinkList, i, link_list::kTitle),
-                        {},
-                        ctx.ui.cell(kLinkList, i, link_list::kLink),
-                        status});
-      }
-    }
-    return rows;
-  }
-  for (int r = 0; r < converted; ++r)
-    rows.push_back({ctx.ui.cell(kConvertedList, r, converted_list::kTitle),
-                    ctx.ui.cell(kConvertedList, r, converted_list::kAffiliateLink),
-                    {},
-                    {}});
-  return rows;
-}
-
+// The table that 按钮10 saves as CSV: 商品标题, 淘宝客链接, 商品链接, 状态,
+// one row per row of the converted list, which is in step with the link list.
 Bytes csv_bytes(const Context& ctx) {
   std::string out = "\xEF\xBB\xBF";
   out += ctx.codec.utf8_from_gbk("商品标题,淘宝客链接,商品链接,状态");
   out += "\r\n";
-  for (const auto& row : table_rows(ctx)) {
-    for (std::size_t c = 0; c < row.size(); ++c) {
+  const int rows = ctx.ui.row_count(kConvertedList);
+  for (int r = 0; r < rows; ++r) {
+    const Text cells[] = {ctx.ui.cell(kConvertedList, r, converted_list::kTitle),
+                          ctx.ui.cell(kConvertedList, r, converted_list::kAffiliateLink),
+                          ctx.ui.cell(kLinkList, r, link_list::kLink),
+                          ctx.ui.cell(kConvertedList, r, converted_list::kStatus)};
+    for (std::size_t c = 0; c < std::size(cells); ++c) {
       if (c > 0) out += ',';
-      out += csv_field(ctx.codec.utf8_from_gbk(row[c]));
+      out += csv_field(ctx.codec.utf8_from_gbk(cells[c]));
     }
     out += "\r\n";
   }
@@ -203,14 +204,192 @@ Text link_file_text(const Context& ctx, const Bytes& content, int& unmappable) {
   return Text(bytes);
 }
 
-// The id a link-list cell or 编辑框6 gives without a request.
-Text direct_id(std::string_view text) { return item_id_of(link_in_text(text)); }
+// "第3、7行没有链接，已跳过。", naming at most kNamedLines lines.
+Text skipped_lines_message(const std::vector<int>& lines) {
+  Text out = "第";
+  for (std::size_t i = 0; i < lines.size() && i < kNamedLines; ++i) {
+    if (i > 0) out += "、";
+    out += number_to_text(lines[i]);
+  }
+  out += "行";
+  if (lines.size() > kNamedLines)
+    out += text_concat("等", number_to_text(static_cast<int>(lines.size())), "处");
+  return out + "没有链接，已跳过。";
+}
 
-// True when the text's link is a web address item_id_of cannot read, so
-// resolve_short_link may find its id.
-bool needs_resolving(std::string_view text) {
-  const std::string_view link = link_in_text(text);
-  return is_web_address(link) && item_id_of(link).empty();
+// "正在解析短链接 k/n" and the like.
+Text progress(std::string_view what, std::size_t k, std::size_t n) {
+  return text_concat(what, " ", number_to_text(static_cast<int>(k)), "/",
+                     number_to_text(static_cast<int>(n)));
+}
+
+// One link to convert, from the text of 编辑框6 or a row of the link list.
+struct Pending {
+  std::string_view link;  // a view into the text or the row's cell
+  Text id;
+  std::string_view status;  // empty while it may still be converted
+  Text affiliate_link;
+  Text export_title;
+};
+
+// The ids of the links, from the links themselves or, for a web address
+// they cannot be read from (a short link), from the address it leads to.
+// A link without an id gets its status. False when a stop was asked for.
+bool find_ids(Context& ctx, std::vector<Pending>& links) {
+  std::vector<Pending*> short_links;
+  for (Pending& p : links) {
+    p.id = item_id_of(p.link);
+    if (!p.id.empty()) continue;
+    if (is_web_address(p.link)) {
+      short_links.push_back(&p);
+    } else {
+      p.status = kNoId;
+    }
+  }
+  for (std::size_t k = 0; k < short_links.size(); ++k) {
+    if (ctx.state.stop_requested != 0) return false;
+    ctx.ui.set_text(kStatusLabel, progress("正在解析短链接", k + 1, short_links.size()));
+    short_links[k]->id = resolve_short_link(ctx, short_links[k]->link);
+    if (short_links[k]->id.empty()) short_links[k]->status = kShortLinkFailed;
+  }
+  return true;
+}
+
+// One export of every distinct id of the links (in requests of
+// kExportIdsPerRequest), each link then given the record of its own id.
+// Outcome Converted, without records, when no link has an id to send.
+ExportRecords export_links(Context& ctx, std::vector<Pending>& links, std::string_view running) {
+  std::vector<Text> ids;
+  std::unordered_set<std::string_view> seen;
+  for (const Pending& p : links)
+    if (p.status.empty() && seen.insert(p.id).second) ids.push_back(p.id);
+  ExportRecords result;
+  result.outcome = ConvertOutcome::Converted;  // nothing to send: nothing failed
+  if (ids.empty()) return result;
+  ctx.ui.set_text(kStatusLabel, Text(running));
+  result = export_records_in_batches(ctx, ids, [&ctx, running](int k, int n) {
+    if (n > 1)
+      ctx.ui.set_text(kStatusLabel,
+                      progress(running, static_cast<std::size_t>(k), static_cast<std::size_t>(n)));
+  });
+  // The export's rows, for display in the hidden result list.
+  ctx.ui.rows_clear(kResultList);
+  append_result_rows(ctx, result.records);
+
+  const auto index = records_by_id(result.records);
+  for (Pending& p : links) {
+    if (!p.status.empty()) continue;
+    Found found = find_record(result.records, index, p.id);
+    p.status = found.status;
+    p.affiliate_link = std::move(found.link);
+    p.export_title = std::move(found.title);
+  }
+  return result;
+}
+
+// Why the export gave a link nothing, for the messages that name links.
+std::string_view reason_of(std::string_view status) {
+  if (status == kNotConverted) return kNotInExport;
+  if (status == kNoUsableLink) return kNoLinkInRecord;
+  return status;
+}
+
+// The message of a refused single link, as it names one link alone.
+Text single_refusal(std::string_view text, std::string_view status) {
+  if (status == kShortLinkFailed)
+    return "短链接解析失败：打开这个链接没有找到商品ID。请在浏览器里打开它，复制商品链接后再转换。";
+  if (is_password_token(text)) return "这是淘口令，不是链接：请在手机淘宝里打开它，复制商品链接后再转换。";
+  return "这个链接里找不到商品ID，无法转换。请输入带有“id=商品编号”的淘宝商品链接，或者直接输入商品编号。";
+}
+
+// Converts the rows of the link list, all of them or (`failed_only`) those
+// not converted yet, and puts each row's result into the same row of the
+// converted list, which keeps one row per link.
+void convert_rows(Context& ctx, bool failed_only) {
+  const JobScope job(ctx.state, JobKind::kConversion);
+  if (!job.began()) return;
+  if (!login_step(ctx)) return;
+  if (ctx.ui.cell(kLinkList, 0, link_list::kLink).empty()) {
+    ctx.ui.message("请添加淘宝链接数据");
+    return;
+  }
+
+  // A retry keeps the rows already converted; the converted list must then
+  // be in step with the link list, else everything is converted again.
+  const int count = ctx.ui.row_count(kLinkList);
+  const bool retry = failed_only && ctx.ui.row_count(kConvertedList) == count;
+  std::vector<int> rows;
+  std::vector<Text> texts;
+  rows.reserve(static_cast<std::size_t>(count));
+  texts.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    if (retry && ctx.ui.cell(kConvertedList, i, converted_list::kStatus) == kConverted) continue;
+    rows.push_back(i);
+    texts.push_back(ctx.ui.cell(kLinkList, i, link_list::kLink));
+  }
+  if (rows.empty()) {
+    ctx.ui.message("没有需要重试的链接：每个链接都已转换。");
+    return;
+  }
+
+  ctx.ui.set_enabled(kTopTabs, false);
+  std::vector<Pending> links(rows.size());
+  for (std::size_t k = 0; k < rows.size(); ++k) links[k].link = link_in_text(texts[k]);
+  bool stopped = !find_ids(ctx, links);
+  ExportRecords result;
+  if (!stopped) {
+    result = export_links(ctx, links, "正在转换中");
+    stopped = result.stopped;
+  }
+  for (Pending& p : links)
+    if (p.status.empty()) p.status = kNotConverted;
+
+  // One row of the converted list per row of the link list, in its order;
+  // a row that failed shows its status and no link. The title the link came
+  // with stays; the export's fills only a row that had none.
+  if (!retry) {
+    ctx.ui.rows_clear(kConvertedList);
+    for (int i = 0; i < count; ++i) ctx.ui.insert_row(kConvertedList);
+  }
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const int row = rows[k];
+    const Pending& p = links[k];
+    Text title = ctx.ui.cell(kLinkList, row, link_list::kTitle);
+    if (title.empty()) title = p.export_title;
+    ctx.ui.set_cell(kConvertedList, row, converted_list::kAffiliateLink, p.affiliate_link);
+    ctx.ui.set_cell(kConvertedList, row, converted_list::kTitle, title);
+    ctx.ui.set_cell(kConvertedList, row, converted_list::kStatus, Text(p.status));
+    ctx.ui.set_cell(kLinkList, row, link_list::kStatus, Text(p.status));
+  }
+  ctx.ui.set_text(kStatusLabel, stopped ? "转换已停止" : "转换完成");
+  ctx.ui.set_enabled(kTopTabs, true);
+
+  // The counts, and the links that failed.
+  std::map<std::string_view, int> tally;
+  std::vector<std::size_t> failed;
+  for (std::size_t k = 0; k < links.size(); ++k) {
+    ++tally[links[k].status];
+    if (links[k].status != kConverted) failed.push_back(k);
+  }
+  Text summary = text_concat(retry ? "重试" : "共", number_to_text(static_cast<int>(links.size())),
+                             "个链接，已转换", number_to_text(tally[kConverted]), "个");
+  for (const std::string_view status : {kNoId, kShortLinkFailed, kNotConverted, kNoUsableLink})
+    if (tally[status] > 0) summary += text_concat("，", status, number_to_text(tally[status]), "个");
+  summary += "。";
+  if (!failed.empty()) {
+    summary += "\r\n没有转换的链接：";
+    for (std::size_t f = 0; f < failed.size() && f < kNamedFailures; ++f)
+      summary += text_concat("\r\n", texts[failed[f]]);
+    if (failed.size() > kNamedFailures) summary += "\r\n……";
+  }
+  // A request that failed after others gave records leaves its links
+  // without a record; the message says why.
+  const Text reason = result.outcome != ConvertOutcome::Converted
+                          ? export_failure(ctx, result.outcome, kNothingConverted)
+                          : export_failure(ctx, result.first_failure, "部分链接没有转换");
+  ctx.ui.message(
+      joined_lines({stopped ? Text("转换已停止，没有转换的链接可以重试。") : Text(), reason, summary,
+                    result.lossy_cells > 0 ? lossy_message(result.lossy_cells) : Text()}));
 }
 
 }  // namespace
@@ -233,170 +412,82 @@ void convert_single(Context& ctx) {
     ctx.ui.message("请输入要转换的淘宝链接");
     return;
   }
-  Text id = direct_id(text);
-  if (id.empty() && needs_resolving(text)) {
-    ctx.ui.set_text(kStatusLabel, "正在解析短链接 1/1");
-    id = resolve_short_link(ctx, link_in_text(text));
-    ctx.ui.set_text(kStatusLabel, {});
-    if (id.empty()) {
-      ctx.ui.set_text(kSingleResultBox, {});
-      ctx.ui.message(
-          "短链接解析失败：打开这个链接没有找到商品ID。请在浏览器里打开它，复制商品链接后再转换。");
-      return;
-    }
-  }
-  if (id.empty()) {
+
+  // A text that is one link, or holds no web address (an id, a token),
+  // gives the affiliate link alone; any other text comes back whole with
+  // each of its links replaced.
+  std::vector<Pending> links;
+  for (const std::string_view address : web_addresses_in(text)) links.push_back({address, {}, {}, {}, {}});
+  const std::string_view trimmed = trim_space(text);
+  const bool bare = links.empty() || (links.size() == 1 && links[0].link == trimmed);
+  if (links.empty()) links.push_back({trimmed, {}, {}, {}, {}});
+
+  find_ids(ctx, links);
+  ctx.ui.set_text(kStatusLabel, {});
+  if (bare && !links[0].status.empty()) {
     ctx.ui.set_text(kSingleResultBox, {});
-    if (is_password_token(text)) {
-      ctx.ui.message("这是淘口令，不是链接：请在手机淘宝里打开它，复制商品链接后再转换。");
-    } else {
-      ctx.ui.message(
-          "这个链接里找不到商品ID，无法转换。请输入带有“id=商品编号”的淘宝商品链接，或者直接输入商品编号。");
+    ctx.ui.message(single_refusal(text, links[0].status));
+    return;
+  }
+  const ExportRecords result = export_links(ctx, links, "正在转换中。。。");
+  ctx.ui.set_text(kStatusLabel, "转换完成");
+  const Text lossy = result.lossy_cells > 0 ? lossy_message(result.lossy_cells) : Text();
+
+  if (bare) {
+    // Only the record of the id sent converts it: an export that names
+    // another item first must not hand out that item's link.
+    const Pending& p = links[0];
+    Text failure;
+    if (result.outcome != ConvertOutcome::Converted) {
+      failure = export_failure(ctx, result.outcome, kNothingConverted);
+    } else if (p.status == kNotConverted) {
+      failure = "导出的表格里没有这个商品，无法转换";
+    } else if (p.status == kNoUsableLink) {
+      failure = "没有转换：导出的表格里这个商品的推广链接是空的或不是网址。";
     }
+    ctx.ui.set_text(kSingleResultBox, p.affiliate_link);
+    const Text report = joined_lines({failure, lossy});
+    if (!report.empty()) ctx.ui.message(report);
     return;
   }
 
-  // The export's rows are shown in the hidden result list; the working
-  // list and the product count belong to page generation and stay as they are.
-  ctx.ui.rows_clear(kResultList);
-  ctx.ui.set_text(kStatusLabel, "正在转换中。。。");
-  const ExportRecords result = export_records(ctx, {id});
-  append_result_rows(ctx, result.records);
-  ctx.ui.set_text(kStatusLabel, "转换完成");
-
-  // Only the record of the id sent converts it: an export that names
-  // another item first must not hand out that item's link.
-  Text link;
-  Text failure;
-  if (result.outcome != ConvertOutcome::Converted) {
-    failure = export_failure(ctx, result.outcome, kNothingConverted);
-  } else {
-    const auto index = records_by_id(result.records);
-    const auto found = index.find(id);
-    if (found == index.end()) {
-      failure = "导出的表格里没有这个商品，无法转换";
+  // The text with every converted link replaced, every other byte kept.
+  Text out;
+  std::size_t copied = 0;
+  int converted = 0;
+  std::vector<Text> failed;
+  for (const Pending& p : links) {
+    const auto start = static_cast<std::size_t>(p.link.data() - text.data());
+    out.append(text, copied, start - copied);
+    copied = start + p.link.size();
+    if (p.status == kConverted) {
+      out += p.affiliate_link;
+      ++converted;
     } else {
-      link = export_field(result.records[found->second], kExportLinkField);
-      if (!is_usable_link(link)) {
-        link.clear();
-        failure = "没有转换：导出的表格里这个商品的推广链接是空的或不是网址。";
-      }
+      out += p.link;
+      failed.push_back(text_concat(p.link, "（", reason_of(p.status), "）"));
     }
   }
-  ctx.ui.set_text(kSingleResultBox, link);
-  const Text report =
-      joined_lines({failure, result.lossy_cells > 0 ? lossy_message(result.lossy_cells) : Text()});
+  out.append(text, copied);
+  ctx.ui.set_text(kSingleResultBox, converted > 0 ? out : Text());
+
+  Text list;
+  if (!failed.empty()) {
+    list = text_concat(converted > 0 ? Text("有") : Text("文字里的"),
+                       number_to_text(static_cast<int>(failed.size())),
+                       converted > 0 ? "个链接没有转换，保留原样：" : "个链接都没有转换：");
+    for (const Text& line : failed) list += text_concat("\r\n", line);
+  }
+  const Text reason = result.outcome == ConvertOutcome::Converted
+                          ? export_failure(ctx, result.first_failure, "部分链接没有转换")
+                          : export_failure(ctx, result.outcome, kNothingConverted);
+  const Text report = joined_lines({reason, list, lossy});
   if (!report.empty()) ctx.ui.message(report);
 }
 
-void convert_batch(Context& ctx) {
-  const JobScope job(ctx.state, JobKind::kConversion);
-  if (!job.began()) return;
-  if (!login_step(ctx)) return;
-  if (ctx.ui.cell(kLinkList, 0, link_list::kLink).empty()) {
-    ctx.ui.message("请添加淘宝链接数据");
-    return;
-  }
-  ctx.ui.set_enabled(kTopTabs, false);
+void convert_batch(Context& ctx) { convert_rows(ctx, false); }
 
-  // Each link's id and, for those that have none, why.
-  const int links = ctx.ui.row_count(kLinkList);
-  std::vector<Text> ids(static_cast<std::size_t>(links));
-  std::vector<Text> statuses(static_cast<std::size_t>(links));
-  std::vector<int> short_links;
-  for (int i = 0; i < links; ++i) {
-    const Text text = ctx.ui.cell(kLinkList, i, link_list::kLink);
-    ids[static_cast<std::size_t>(i)] = direct_id(text);
-    if (!ids[static_cast<std::size_t>(i)].empty()) continue;
-    if (needs_resolving(text)) {
-      short_links.push_back(i);
-    } else {
-      statuses[static_cast<std::size_t>(i)] = kNoId;
-    }
-  }
-  const int to_resolve = static_cast<int>(short_links.size());
-  for (int k = 0; k < to_resolve; ++k) {
-    const auto i = static_cast<std::size_t>(short_links[static_cast<std::size_t>(k)]);
-    ctx.ui.set_text(kStatusLabel,
-                    text_concat("正在解析短链接 ", number_to_text(k + 1), "/", number_to_text(to_resolve)));
-    ids[i] =
-        resolve_short_link(ctx, link_in_text(ctx.ui.cell(kLinkList, static_cast<int>(i), link_list::kLink)));
-    if (ids[i].empty()) statuses[i] = kShortLinkFailed;
-  }
-
-  // The export asks for each id once, in list order.
-  ctx.ui.rows_clear(kConvertedList);
-  ctx.ui.rows_clear(kResultList);
-  std::vector<Text> unique_ids;
-  std::unordered_set<Text> seen;
-  for (const Text& id : ids)
-    if (!id.empty() && seen.insert(id).second) unique_ids.push_back(id);
-  ctx.ui.set_text(kStatusLabel, "正在转换中");
-
-  ExportRecords result;
-  if (!unique_ids.empty()) {
-    result = export_records_in_batches(ctx, unique_ids, [&ctx](int k, int n) {
-      if (n > 1)
-        ctx.ui.set_text(kStatusLabel, text_concat("正在转换中 ", number_to_text(k), "/", number_to_text(n)));
-    });
-    append_result_rows(ctx, result.records);
-  }
-  // A request that failed after others gave records leaves its links
-  // without a record; the message says why.
-  const Text reason =
-      result.outcome != ConvertOutcome::Converted
-          ? (unique_ids.empty() ? Text() : export_failure(ctx, result.outcome, kNothingConverted))
-          : export_failure(ctx, result.first_failure, "部分链接没有转换");
-
-  // Records pair with links by id, so the converted list follows the link
-  // list, whatever order the export came back in.
-  const auto record_of = records_by_id(result.records);
-  for (int i = 0; i < links; ++i) {
-    const auto at = static_cast<std::size_t>(i);
-    if (ids[at].empty()) continue;
-    const auto found = record_of.find(ids[at]);
-    if (found == record_of.end()) {
-      statuses[at] = kNotConverted;
-      continue;
-    }
-    const auto& record = result.records[found->second];
-    const Text link = export_field(record, kExportLinkField);
-    if (!is_usable_link(link)) {
-      statuses[at] = kNoUsableLink;
-      continue;
-    }
-    statuses[at] = kConverted;
-    const int row = ctx.ui.insert_row(kConvertedList);
-    ctx.ui.set_cell(kConvertedList, row, converted_list::kAffiliateLink, link);
-    ctx.ui.set_cell(kConvertedList, row, converted_list::kTitle, export_field(record, kExportTitleField));
-  }
-  for (int i = 0; i < links; ++i)
-    ctx.ui.set_cell(kLinkList, i, link_list::kStatus, statuses[static_cast<std::size_t>(i)]);
-  ctx.ui.set_text(kStatusLabel, "转换完成");
-  ctx.ui.set_enabled(kTopTabs, true);
-
-  // The counts, and the links that failed.
-  std::map<std::string_view, int> count;
-  std::vector<Text> failed;
-  for (int i = 0; i < links; ++i) {
-    const Text& status = statuses[static_cast<std::size_t>(i)];
-    ++count[status];
-    if (status != kConverted) failed.push_back(ctx.ui.cell(kLinkList, i, link_list::kLink));
-  }
-  Text summary =
-      text_concat("共", number_to_text(links), "个链接，已转换", number_to_text(count[kConverted]), "个");
-  for (const std::string_view status : {kNoId, kShortLinkFailed, kNotConverted, kNoUsableLink})
-    if (count[status] > 0) summary += text_concat("，", status, number_to_text(count[status]), "个");
-  summary += "。";
-  if (!failed.empty()) {
-    summary += "\r\n没有转换的链接：";
-    for (std::size_t f = 0; f < failed.size() && f < kNamedFailures; ++f)
-      summary += text_concat("\r\n", failed[f]);
-    if (failed.size() > kNamedFailures) summary += "\r\n……";
-  }
-  ctx.ui.message(
-      joined_lines({reason, summary, result.lossy_cells > 0 ? lossy_message(result.lossy_cells) : Text()}));
-}
+void retry_failed_links(Context& ctx) { convert_rows(ctx, true); }
 
 void import_link_file(Context& ctx) {
   const JobScope job(ctx.state, JobKind::kImport);
@@ -415,25 +506,32 @@ void import_link_file(Context& ctx) {
     return;
   }
 
+  // The converted list goes with the links it was made from.
+  ctx.ui.rows_clear(kConvertedList);
   ctx.ui.rows_clear(kLinkList);
   for (const LinkRow& link : file.rows) {
     const int row = ctx.ui.insert_row(kLinkList);
     ctx.ui.set_cell(kLinkList, row, link_list::kLink, link.link);
     ctx.ui.set_cell(kLinkList, row, link_list::kTitle, link.title);
   }
-  const Text report = joined_lines(
-      {file.items_without_link > 0
-           ? text_concat("链接文件里有", number_to_text(file.items_without_link), "个商品没有链接，已跳过。")
-           : Text(),
-       unmappable > 0
-           ? text_concat("链接文件里有", number_to_text(unmappable), "个字符GBK无法显示，已显示为“?”。")
-           : Text()});
+  const Text report =
+      joined_lines({file.lines_without_link.empty() ? Text() : skipped_lines_message(file.lines_without_link),
+                    unmappable > 0 ? text_concat("链接文件里有", number_to_text(unmappable),
+                                                 "个字符GBK无法显示，已显示为“?”。")
+                                   : Text()});
   if (!report.empty()) ctx.ui.message(report);
 }
 
 void save_converted_links(Context& ctx) {
+  // The converted rows; the others are in the table only, with their status.
+  std::vector<LinkRow> links;
   const int rows = ctx.ui.row_count(kConvertedList);
-  if (rows == 0) {
+  for (int r = 0; r < rows; ++r) {
+    Text link = ctx.ui.cell(kConvertedList, r, converted_list::kAffiliateLink);
+    if (is_usable_link(link))
+      links.push_back({std::move(link), ctx.ui.cell(kConvertedList, r, converted_list::kTitle)});
+  }
+  if (links.empty()) {
     ctx.ui.message("没有可以保存的淘宝客链接，请先转换。");
     return;
   }
@@ -449,17 +547,14 @@ void save_converted_links(Context& ctx) {
     bytes = csv_bytes(ctx);
   } else {
     // The link-file format, so that 按钮9 reads the file back as these rows.
-    std::vector<LinkRow> links;
-    for (int r = 0; r < rows; ++r)
-      links.push_back({ctx.ui.cell(kConvertedList, r, converted_list::kAffiliateLink),
-                       ctx.ui.cell(kConvertedList, r, converted_list::kTitle)});
     bytes = text_to_bytes(write_link_file(links, broken_cells));
   }
   if (!ctx.files.write(path, bytes)) {
     ctx.ui.message(text_concat("保存失败，无法写入文件：", path));
     return;
   }
-  Text report = text_concat("已保存", number_to_text(rows), "个淘宝客链接到文件：", path);
+  Text report =
+      text_concat("已保存", number_to_text(static_cast<int>(links.size())), "个淘宝客链接到文件：", path);
   if (broken_cells > 0)
     report += text_concat("\r\n其中", number_to_text(broken_cells),
                           "个单元格含有分隔符文字，链接文件装不下，保存时已把分隔符文字拆开。");

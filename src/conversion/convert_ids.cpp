@@ -119,6 +119,10 @@ ExportRecords export_records_in_batches(Context& ctx, const std::vector<Text>& i
   joined.outcome = ConvertOutcome::NothingConverted;
   bool failed = false;
   for (int k = 0; k < requests; ++k) {
+    if (ctx.state.stop_requested != 0) {
+      joined.stopped = true;
+      break;
+    }
     if (on_progress) on_progress(k + 1, requests);
     const auto first = ids.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(k) * per_request);
     const auto last = ids.size() - static_cast<std::size_t>(first - ids.begin()) <= per_request

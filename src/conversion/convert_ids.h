@@ -44,6 +44,7 @@ struct ExportRecords {
   // Of several requests, the outcome of the first one that failed (neither
   // Converted nor NothingConverted); Converted when none failed.
   ConvertOutcome first_failure = ConvertOutcome::Converted;
+  bool stopped = false;  // a stop was asked for before the last request was made
 };
 
 // One export request for `ids` (joined by ","): downloads the export into the
@@ -68,7 +69,8 @@ inline constexpr int kExportIdsPerRequest = 30;
 // Outcome Converted when any request gave records; otherwise that of the
 // first request that failed, or NothingConverted. After a request that
 // showed no session, no network or no writable export file, the remaining
-// ones are not made: they would fail the same way.
+// ones are not made: they would fail the same way. Nor are they once
+// ctx.state.stop_requested is set (`stopped` then says so).
 [[nodiscard]] ExportRecords export_records_in_batches(Context& ctx, const std::vector<Text>& ids,
                                                       const std::function<void(int k, int n)>& on_progress);
 

@@ -180,20 +180,52 @@ Mark mark_at(std::string_view s, std::size_t at) {
   return {};
 }
 
+void add_line(std::vector<int>& lines, int line) {
+  if (lines.empty() || lines.back() != line) lines.push_back(line);
+}
+
 // The separator format: every "\r\n" removed, items at the item separator,
 // title before link.
 LinkFileRows parse_separator_format(std::string_view text) {
   LinkFileRows out;
-  const Text joined = text_replace(text, "\r\n", {});
-  for (const Text& item : text_split(joined, kItemSeparator)) {
+  // The text without its "\r\n" pairs (removed left to right, as
+  // text_replace does) and where each one stood in it, so that a piece can
+  // be given the line it begins on.
+  Text joined;
+  joined.reserve(text.size());
+  std::vector<std::size_t> breaks;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+      breaks.push_back(joined.size());
+      ++i;
+    } else {
+      joined += text[i];
+    }
+  }
+  std::size_t breaks_before = 0, counted = 0;
+  int line_feeds = 0;
+  const auto line_at = [&](std::size_t at) {
+    while (breaks_before < breaks.size() && breaks[breaks_before] <= at) ++breaks_before;
+    for (; counted < at; ++counted) line_feeds += joined[counted] == '\n';
+    return 1 + static_cast<int>(breaks_before) + line_feeds;
+  };
+
+  const std::string_view all = joined;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = all.find(kItemSeparator, start);
+    const std::string_view item = all.substr(start, end == std::string_view::npos ? end : end - start);
     const std::vector<Text> parts = text_split(item, kLinkSeparator);
     if (parts.size() < 2 || parts[1].empty()) {
       // Blank pieces (a separator at the start, two in a row, a stray line
       // feed at the end) are not items the user wrote.
-      if (!trim_space(item).empty()) ++out.items_without_link;
-      continue;
+      const std::string_view written = trim_space(item);
+      if (!written.empty())
+        add_line(out.lines_without_link, line_at(static_cast<std::size_t>(written.data() - all.data())));
+    } else {
+      out.rows.push_back({parts[1], parts[0]});
     }
-    out.rows.push_back({parts[1], parts[0]});
+    if (end == std::string_view::npos) break;
+    start = end + kItemSeparator.size();
   }
   return out;
 }
@@ -201,13 +233,13 @@ LinkFileRows parse_separator_format(std::string_view text) {
 // One row per line that holds a web address.
 LinkFileRows parse_lines(std::string_view text) {
   LinkFileRows out;
-  while (!text.empty()) {
+  for (int line_number = 1; !text.empty(); ++line_number) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     const std::string_view address = first_web_address(line);
     if (address.empty()) {
-      if (!trim_space(line).empty()) ++out.items_without_link;
+      if (!trim_space(line).empty()) add_line(out.lines_without_link, line_number);
       continue;
     }
     const auto start = static_cast<std::size_t>(address.data() - line.data());

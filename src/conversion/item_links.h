@@ -60,11 +60,12 @@ struct LinkRow {
   friend bool operator==(const LinkRow&, const LinkRow&) = default;
 };
 
-// What a link file gave: its rows, and the pieces of a separator-format file
-// that held no link.
+// What a link file gave: its rows, and the lines (1-based, in order, each
+// once) on which a piece without a link begins: a line without a web address
+// in a list of lines, an item without a link in the separator format.
 struct LinkFileRows {
   std::vector<LinkRow> rows;
-  int items_without_link = 0;
+  std::vector<int> lines_without_link;
 };
 
 // Reads the text of a link file. A text holding the link separator is read

@@ -40,17 +40,21 @@ extern const std::string_view kLoopBox;
 extern const std::string_view kTailBox;
 
 // ---- link conversion tab ----
-// 编辑框6: the link of a single conversion; typed by the user, read by convert_single.
+// 编辑框6: the text of a single conversion (one link, or a text holding
+// links); typed by the user, read by convert_single.
 extern const std::string_view kSingleLinkBox;
-// 编辑框10: the affiliate link of a single conversion; written by convert_single.
+// 编辑框10: the result of a single conversion, read-only; written by convert_single.
 extern const std::string_view kSingleResultBox;
 // 标签9: the progress of both conversions.
 extern const std::string_view kStatusLabel;
 // 超级列表框2: the links to convert; rows written by import_link_file, the
-// status column by convert_batch; read by convert_batch and save_converted_links.
+// status column by convert_batch and retry_failed_links; read by both and by
+// save_converted_links.
 extern const std::string_view kLinkList;
-// 超级列表框3: the converted links; written by convert_batch, read by
-// save_converted_links (and by the window's copy shortcut).
+// 超级列表框3: the converted links, one row per row of 超级列表框2 with its
+// status; written by convert_batch and retry_failed_links, emptied by
+// import_link_file, read by save_converted_links (and the window's copy
+// shortcut).
 extern const std::string_view kConvertedList;
 
 // ---- hidden lists ----
@@ -90,7 +94,7 @@ namespace link_list {
 enum Column : int { kLink, kTitle, kStatus };
 }
 namespace converted_list {
-enum Column : int { kAffiliateLink, kTitle };
+enum Column : int { kAffiliateLink, kTitle, kStatus };
 }
 
 // Pages of kInnerPages.

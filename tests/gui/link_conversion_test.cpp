@@ -3,6 +3,7 @@
 // when the service's session has ended.
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -117,8 +118,9 @@ class LinkConversionTest : public QObject {
     QVERIFY(exports[0].cookie.contains(MockServices::kSessionCookie));
   }
 
-  // A share text whose short link redirects to the item, then a password
-  // token, which is refused and clears the previous result.
+  // A share text whose short link redirects to the item comes back whole
+  // with the affiliate link in its place; a password token is refused and
+  // clears the previous result.
   void single_resolvesAShareTextAndRefusesAToken() {
     const QString id = QStringLiteral("5208132599");
     E2E_FIND(link_box, QLineEdit, s_.window(), "编辑框6");
@@ -126,7 +128,8 @@ class LinkConversionTest : public QObject {
                       QStringLiteral("?tk=abcd 点击链接直接打开"));
     E2E_DO(click("按钮7"));
     QCOMPARE(s_.messages, QStringList());
-    QCOMPARE(u(s_.ui().text(g("编辑框10"))), mock_affiliate_link(id));
+    QCOMPARE(u(s_.ui().text(g("编辑框10"))), QStringLiteral("【淘宝】好物分享 ") + mock_affiliate_link(id) +
+                                                 QStringLiteral(" 点击链接直接打开"));
 
     link_box->setText(QStringLiteral("复制这条信息￥AbCd1234Ef￥，打开手机淘宝"));
     E2E_DO(click("按钮7"));
@@ -134,6 +137,37 @@ class LinkConversionTest : public QObject {
         s_.messages,
         QStringList{QStringLiteral("这是淘口令，不是链接：请在手机淘宝里打开它，复制商品链接后再转换。")});
     QCOMPARE(s_.ui().text(g("编辑框10")), pagloom::Text());
+  }
+
+  // A message with two links and Chinese around them, converted by Enter:
+  // one export request, the same text back with both links replaced, in a
+  // read-only box that 复制 copies.
+  void text_comesBackWholeAfterOneExport() {
+    const auto scarves = mock_products(QStringLiteral("真丝围巾"));
+    const QString first = QStringLiteral("https://item.taobao.com/item.htm?spm=a1&id=") + scarves[0].id;
+    const QString second =
+        QStringLiteral("https://a.m.taobao.com/i") + scarves[1].id + QStringLiteral(".htm");
+    const QString around[] = {QStringLiteral("【两条围巾】第一条："), QStringLiteral("，第二条（同款）："),
+                              QStringLiteral("。喜欢就下单吧！")};
+    E2E_FIND(link_box, QLineEdit, s_.window(), "编辑框6");
+    link_box->setText(around[0] + first + around[1] + second + around[2]);
+    link_box->setFocus();
+    QTest::keyClick(link_box, Qt::Key_Return);
+    QCOMPARE(s_.window().command_depth(), 0);
+
+    const QString converted = around[0] + mock_affiliate_link(scarves[0].id) + around[1] +
+                              mock_affiliate_link(scarves[1].id) + around[2];
+    QCOMPARE(s_.messages, QStringList());
+    QCOMPARE(u(s_.ui().text(g("编辑框10"))), converted);
+    const auto exports = s_.mock().requests_to(MockServices::kExportPath);
+    QCOMPARE(exports.size(), std::size_t(1));
+    QCOMPARE(exports[0].query_value("nid"), (scarves[0].id + QLatin1Char(',') + scarves[1].id).toLatin1());
+
+    E2E_FIND(result_box, QLineEdit, s_.window(), "编辑框10");
+    QVERIFY(result_box->isReadOnly());
+    QGuiApplication::clipboard()->clear();
+    E2E_DO(click("按钮12"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), converted);
   }
 
   // An export whose only record names another item converts nothing; an
@@ -183,12 +217,14 @@ class LinkConversionTest : public QObject {
          scarves[0].id},
     };
     QString file;
-    Rows links, converted;
+    Rows links, converted, saved;
     QStringList ids;
     for (const Item& item : items) {
       file += item.title + kLinkSeparator + item.link + kItemSeparator + QStringLiteral("\r\n");
       links << QStringList{item.link, item.title};
-      converted << QStringList{mock_affiliate_link(item.id), mock_export_title(item.id)};
+      // The title the link came with, not the export's.
+      converted << QStringList{mock_affiliate_link(item.id), item.title, QStringLiteral("已转换")};
+      saved << QStringList{mock_affiliate_link(item.id), item.title};
       ids << item.id;
     }
     const QString link_file = s_.run_path() + QStringLiteral("/商品链接.txt");
@@ -207,19 +243,19 @@ class LinkConversionTest : public QObject {
     QVERIFY(s_.enabled("选择夹1"));
 
     // Saved as a link file, the converted links import again as the same rows.
-    const QString saved = s_.run_path() + QStringLiteral("/淘宝客链接.txt");
+    const QString saved_file = s_.run_path() + QStringLiteral("/淘宝客链接.txt");
     s_.messages.clear();
     pagloom::FileDialogs::clear();
-    pagloom::FileDialogs::set_next_file_name(saved);
+    pagloom::FileDialogs::set_next_file_name(saved_file);
     E2E_DO(click("按钮10"));
     QCOMPARE(pagloom::FileDialogs::requests().size(), std::size_t(1));
     QVERIFY(pagloom::FileDialogs::requests()[0].save);
     QCOMPARE(pagloom::FileDialogs::requests()[0].filter,
              QStringLiteral("链接文件 (*.txt);;表格文件 (*.csv)"));
-    QCOMPARE(s_.messages, QStringList{QStringLiteral("已保存3个淘宝客链接到文件：") + saved});
-    QVERIFY(QFile::exists(saved));
-    E2E_DO(import(saved));
-    QCOMPARE(rows("超级列表框2"), converted);
+    QCOMPARE(s_.messages, QStringList{QStringLiteral("已保存3个淘宝客链接到文件：") + saved_file});
+    QVERIFY(QFile::exists(saved_file));
+    E2E_DO(import(saved_file));
+    QCOMPARE(rows("超级列表框2"), saved);
   }
 
   // A plain UTF-8 list with a short link that redirects, one whose page holds
@@ -259,7 +295,7 @@ class LinkConversionTest : public QObject {
     const QString list_file = s_.run_path() + QStringLiteral("/utf8链接.txt");
     QVERIFY(pagloom::e2e::write_file(list_file, lines.join(QStringLiteral("\r\n")).toUtf8()));
     E2E_DO(import(list_file));
-    QCOMPARE(s_.messages, QStringList{QStringLiteral("链接文件里有1个商品没有链接，已跳过。")});
+    QCOMPARE(s_.messages, QStringList{QStringLiteral("第41行没有链接，已跳过。")});
     const Rows imported = rows("超级列表框2");
     QCOMPARE(imported.size(), links.size());
     for (int i = 0; i < links.size(); ++i) QCOMPARE(imported[i].value(0), links[i]);
@@ -283,7 +319,10 @@ class LinkConversionTest : public QObject {
     QVERIFY(!s_.mock().requests_to("/h.R" + id_of(63).toLatin1()).empty());
     QVERIFY(!s_.mock().requests_to("/item.htm").empty());  // the redirect followed
 
-    Rows converted;
+    // Both lists in step: one converted row per link, a failed one with its
+    // status and no link; the titles the links came with, the export's only
+    // where a link had none.
+    Rows converted, saved;
     const Rows statuses = rows("超级列表框2");
     for (int i = 0; i < links.size(); ++i) {
       const QString id = expected_ids[i];
@@ -291,7 +330,10 @@ class LinkConversionTest : public QObject {
       if (i == 30) status = QStringLiteral("短链接解析失败");
       if (i == links.size() - 1) status = QStringLiteral("短链接解析失败");
       QCOMPARE(statuses[i].value(2), status);
-      if (!id.isEmpty()) converted << QStringList{mock_affiliate_link(id), mock_export_title(id)};
+      QString title = statuses[i].value(1);
+      if (title.isEmpty() && !id.isEmpty()) title = mock_export_title(id);
+      converted << QStringList{id.isEmpty() ? QString() : mock_affiliate_link(id), title, status};
+      if (!id.isEmpty()) saved << QStringList{mock_affiliate_link(id), title};
     }
     QCOMPARE(rows("超级列表框3"), converted);
     QCOMPARE(
@@ -310,20 +352,13 @@ class LinkConversionTest : public QObject {
     const QStringList csv_lines = QString::fromUtf8(csv.mid(3)).split(QStringLiteral("\r\n"));
     QCOMPARE(csv_lines.size(), links.size() + 2);  // heading, rows, the empty piece after the last break
     QCOMPARE(csv_lines[0], QStringLiteral("商品标题,淘宝客链接,商品链接,状态"));
-    QCOMPARE(csv_lines[1], mock_export_title(id_of(0)) + QLatin1Char(',') + mock_affiliate_link(id_of(0)) +
-                               QLatin1Char(',') + links[0] + QStringLiteral(",已转换"));
+    QCOMPARE(csv_lines[1], QStringLiteral("连衣裙0,") + mock_affiliate_link(id_of(0)) + QLatin1Char(',') +
+                               links[0] + QStringLiteral(",已转换"));
     QCOMPARE(csv_lines[31],
              QStringLiteral("短链接解析失败").prepend(QStringLiteral(",,") + dead + QLatin1Char(',')));
 
-    // As a link file, read back as the converted rows.
-    const QString link_file = s_.run_path() + QStringLiteral("/转换结果.txt");
-    pagloom::FileDialogs::clear();
-    pagloom::FileDialogs::set_next_file_name(link_file);
-    E2E_DO(click("按钮10"));
-    E2E_DO(import(link_file));
-    QCOMPARE(rows("超级列表框2"), converted);
-
-    // Ctrl+A and Ctrl+C on the converted list copy "title<TAB>link" lines.
+    // Ctrl+A and Ctrl+C on the converted list copy "title<TAB>link" lines
+    // of the rows that hold a link.
     E2E_FIND(list, QTreeWidget, s_.window(), "超级列表框3");
     list->setFocus();
     QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
@@ -331,13 +366,106 @@ class LinkConversionTest : public QObject {
     QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
     const QStringList copied =
         QGuiApplication::clipboard()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(copied.size(), converted.size());
-    QCOMPARE(copied[0], converted[0][1] + QLatin1Char('\t') + converted[0][0]);
+    QCOMPARE(copied.size(), saved.size());
+    QCOMPARE(copied[0], saved[0][1] + QLatin1Char('\t') + saved[0][0]);
+
+    // As a link file, read back as the converted rows; the new import
+    // empties the converted list.
+    const QString link_file = s_.run_path() + QStringLiteral("/转换结果.txt");
+    pagloom::FileDialogs::clear();
+    pagloom::FileDialogs::set_next_file_name(link_file);
+    E2E_DO(click("按钮10"));
+    E2E_DO(import(link_file));
+    QCOMPARE(rows("超级列表框2"), saved);
+    QCOMPARE(rows("超级列表框3"), Rows{});
+  }
+
+  // Titles written by sellers: the link file's titles stay through
+  // conversion and saving; the table starts no cell with a formula; a bad
+  // row in the middle keeps both lists in step, and 重试失败的链接 redoes it
+  // alone.
+  void batch_keepsTitlesAndWritesASafeTable() {
+    const auto cups = mock_products(QStringLiteral("保温杯"));
+    const QString titles[] = {QStringLiteral("=1+2 保温杯"), QStringLiteral("-5折 保温杯"),
+                              QStringLiteral("@店主 推荐"), QStringLiteral("+86 客服")};
+    QString file;
+    for (int i = 0; i < 4; ++i)
+      file += titles[i] + kLinkSeparator + QStringLiteral("https://item.taobao.com/item.htm?id=") +
+              cups[i].id + kItemSeparator + QStringLiteral("\r\n");
+    const QString link_file = s_.run_path() + QStringLiteral("/标题.txt");
+    QVERIFY(pagloom::e2e::write_file(link_file, bytes(g(file))));
+    E2E_DO(import(link_file));
+
+    s_.mock().export_link_of(cups[1].id, QString());  // the bad row
+    E2E_DO(click("按钮8"));
+    const Rows expected = {{mock_affiliate_link(cups[0].id), titles[0], QStringLiteral("已转换")},
+                           {QString(), titles[1], QStringLiteral("没有转换")},
+                           {mock_affiliate_link(cups[2].id), titles[2], QStringLiteral("已转换")},
+                           {mock_affiliate_link(cups[3].id), titles[3], QStringLiteral("已转换")}};
+    QCOMPARE(rows("超级列表框3"), expected);
+    QCOMPARE(rows("超级列表框2")[1].value(2), QStringLiteral("没有转换"));
+
+    const QString table = s_.run_path() + QStringLiteral("/标题.csv");
+    pagloom::FileDialogs::clear();
+    pagloom::FileDialogs::set_next_file_name(table);
+    E2E_DO(click("按钮10"));
+    const QStringList lines =
+        QString::fromUtf8(pagloom::e2e::read_file(table).mid(3)).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 6);
+    for (const QString& line : lines)
+      for (const QString& cell : line.split(QLatin1Char(',')))
+        QVERIFY2(cell.isEmpty() || !QStringLiteral("=+-@\t\r").contains(cell[0]), qPrintable(line));
+    QCOMPARE(lines[1].section(QLatin1Char(','), 0, 0), QStringLiteral("'=1+2 保温杯"));
+
+    const QString saved = s_.run_path() + QStringLiteral("/标题链接.txt");
+    pagloom::FileDialogs::clear();
+    pagloom::FileDialogs::set_next_file_name(saved);
+    E2E_DO(click("按钮10"));
+
+    s_.mock().clear_export_changes();
+    s_.mock().clear_log();
+    s_.messages.clear();
+    E2E_DO(click("按钮11"));
+    const auto exports = s_.mock().requests_to(MockServices::kExportPath);
+    QCOMPARE(exports.size(), std::size_t(1));
+    QCOMPARE(exports[0].query_value("nid"), cups[1].id.toLatin1());
+    QCOMPARE(rows("超级列表框3")[1],
+             (QStringList{mock_affiliate_link(cups[1].id), titles[1], QStringLiteral("已转换")}));
+    QCOMPARE(s_.messages, QStringList{QStringLiteral("重试1个链接，已转换1个。")});
+
+    E2E_DO(import(saved));
+    QCOMPARE(rows("超级列表框2"), (Rows{{mock_affiliate_link(cups[0].id), titles[0]},
+                                        {mock_affiliate_link(cups[2].id), titles[2]},
+                                        {mock_affiliate_link(cups[3].id), titles[3]}}));
+  }
+
+  // The time of a 3,000-link batch against the stand-in, for the figures in
+  // the README; run with PAGLOOM_BATCH_TIMING=1 (it takes a while).
+  void batch_ofThreeThousandLinksTimed() {
+    if (qEnvironmentVariableIsEmpty("PAGLOOM_BATCH_TIMING")) QSKIP("set PAGLOOM_BATCH_TIMING=1 to time it");
+    QStringList lines;
+    for (int i = 0; i < 3000; ++i)
+      lines << QStringLiteral("商品%1 https://item.taobao.com/item.htm?id=%2").arg(i).arg(6000000000LL + i);
+    const QString list_file = s_.run_path() + QStringLiteral("/3000.txt");
+    QVERIFY(pagloom::e2e::write_file(list_file, lines.join(QStringLiteral("\r\n")).toUtf8()));
+    E2E_DO(import(list_file));
+    s_.mock().clear_log();
+    QElapsedTimer timer;
+    timer.start();
+    E2E_DO(click("按钮8"));
+    const qint64 ms = timer.elapsed();
+    QCOMPARE(s_.mock().requests_to(MockServices::kExportPath).size(), std::size_t(100));
+    QCOMPARE(s_.messages.value(0), QStringLiteral("共3000个链接，已转换3000个。"));
+    qInfo("3000 links: %lld ms", static_cast<long long>(ms));
   }
 
   // The real save dialog: a name typed without extension gets the chosen
   // format's extension before the dialog asks about replacing a file.
   void saveDialog_asksBeforeReplacingTheFileWithTheAddedExtension() {
+    const QString one = s_.run_path() + QStringLiteral("/一个链接.txt");
+    QVERIFY(pagloom::e2e::write_file(one, "http://item.test/item.htm?id=5208130001\r\n"));
+    E2E_DO(import(one));
+    E2E_DO(click("按钮8"));
     QVERIFY(!rows("超级列表框3").isEmpty());
     const QString existing = s_.run_path() + QStringLiteral("/links.txt");
     QVERIFY(pagloom::e2e::write_file(existing, "OLD"));

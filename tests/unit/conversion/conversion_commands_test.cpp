@@ -120,11 +120,39 @@ TEST_F(ConversionTest, SingleShowsTheAffiliateLinkAndLeavesGenerationInputsAlone
   EXPECT_TRUE(w.ui.messages.empty());
 }
 
-TEST_F(ConversionTest, SingleTakesTheLinkOutOfAShareText) {
+TEST_F(ConversionTest, SingleGivesAShareTextBackWithItsLinkReplaced) {
   w.ui.texts["编辑框6"] = "【淘宝】好物 https://item.taobao.com/item.htm?id=88&amp;spm=1 点击链接直接打开";
   convert_single(w.ctx);
   EXPECT_EQ(export_urls(), std::vector<Text>{text_concat(kExportPrefix, "88")});
-  EXPECT_EQ(w.ui.text("编辑框10"), "http://s.test/88");
+  EXPECT_EQ(w.ui.text("编辑框10"), "【淘宝】好物 http://s.test/88 点击链接直接打开");
+}
+
+// Every link of a text in one export, each replaced where it stands; a link
+// given twice is sent once; one that fails stays as it was and is named.
+TEST_F(ConversionTest, TextComesBackWholeWithEveryLinkReplaced) {
+  w.ui.texts["编辑框6"] =
+      "今日好物：①https://item.taobao.com/item.htm?id=11&spm=x，②http://a.m.taobao.com/i22.htm（包邮）\r\n"
+      "③https://item.taobao.com/item.htm?id=11. 店铺 https://shop.test/ 看看";
+  convert_single(w.ctx);
+  EXPECT_EQ(export_urls(), std::vector<Text>{text_concat(kExportPrefix, "11,22")});
+  EXPECT_EQ(w.ui.text("编辑框10"),
+            "今日好物：①http://s.test/11，②http://s.test/22（包邮）\r\n"
+            "③http://s.test/11. 店铺 https://shop.test/ 看看");
+  EXPECT_EQ(w.ui.messages,
+            std::vector<Text>{"有1个链接没有转换，保留原样：\r\nhttps://shop.test/（短链接解析失败）"});
+  EXPECT_EQ(w.ui.text("编辑框7"), "20");
+}
+
+TEST_F(ConversionTest, TextWhoseExportNamesOtherItemsConvertsNothing) {
+  records = Rows{{"10", "", "t", "", "http://s.test/10"}, {"22", "", "t", "", ""}};
+  w.ui.texts["编辑框6"] = "买 http://x.test/?id=11 和 http://x.test/?id=22 吧";
+  w.ui.texts["编辑框10"] = "previous";
+  convert_single(w.ctx);
+  EXPECT_EQ(export_urls().size(), 1u);
+  EXPECT_EQ(w.ui.text("编辑框10"), "");
+  EXPECT_EQ(w.ui.messages, std::vector<Text>{"文字里的2个链接都没有转换：\r\n"
+                                             "http://x.test/?id=11（导出的表格里没有这个商品）\r\n"
+                                             "http://x.test/?id=22（导出的推广链接是空的或不是网址）"});
 }
 
 TEST_F(ConversionTest, SingleWithoutInputAsksForALink) {
@@ -221,7 +249,10 @@ TEST_F(ConversionTest, BatchMarksRowsWithoutAUsableRecord) {
   EXPECT_EQ(
       w.ui.rows("超级列表框2", 3),
       (Rows{{"1", "a", "已转换"}, {"2", "b", "没有转换"}, {"3", "c", "没有转换"}, {"4", "d", "未转换"}}));
-  EXPECT_EQ(w.ui.rows("超级列表框3", 2), (Rows{{"http://s.test/1", "t1"}}));
+  EXPECT_EQ(w.ui.rows("超级列表框3", 3), (Rows{{"http://s.test/1", "a", "已转换"},
+                                               {"", "b", "没有转换"},
+                                               {"", "c", "没有转换"},
+                                               {"", "d", "未转换"}}));
   EXPECT_EQ(w.ui.messages, std::vector<Text>{"共4个链接，已转换1个，未转换1个，没有转换2个。\r\n"
                                              "没有转换的链接：\r\n2\r\n3\r\n4"});
 }
@@ -242,8 +273,9 @@ TEST_F(ConversionTest, BatchSaysWhyALaterRequestFailed) {
     return inner(path, sheet);
   };
   convert_batch(w.ctx);
-  EXPECT_EQ(w.ui.row_count("超级列表框3"), 30);
+  EXPECT_EQ(w.ui.row_count("超级列表框3"), 31);
   EXPECT_EQ(w.ui.cell("超级列表框2", 30, 2), "未转换");
+  EXPECT_EQ(w.ui.cell("超级列表框3", 30, 2), "未转换");
   ASSERT_EQ(w.ui.messages.size(), 1u);
   EXPECT_EQ(text_find(w.ui.messages[0],
                       "部分链接没有转换：阿里妈妈的导出失败，返回的是网页而不是导出表格，请稍后再试。\r\n"
@@ -295,7 +327,7 @@ TEST_F(ShortLinkTest, SingleResolvesThroughOneGetFollowingFiveRedirects) {
   EXPECT_EQ(requests[0].method, "GET");
   EXPECT_EQ(requests[0].max_redirects, 5);
   EXPECT_EQ(export_urls(), std::vector<Text>{text_concat(kExportPrefix, "501")});
-  EXPECT_EQ(w.ui.text("编辑框10"), "http://s.test/501");
+  EXPECT_EQ(w.ui.text("编辑框10"), "【淘宝】 http://s.test/501 点击链接直接打开");
 }
 
 TEST_F(ShortLinkTest, BatchResolvesEachShortLinkAndMarksEveryRow) {
@@ -320,9 +352,12 @@ TEST_F(ShortLinkTest, BatchResolvesEachShortLinkAndMarksEveryRow) {
                                                {Text(kBroken), "坏的", "短链接解析失败"},
                                                {"随便写的字", "无", "找不到商品ID"},
                                                {Text(kRedirecting), "跳转", "已转换"}}));
-  EXPECT_EQ(w.ui.rows("超级列表框3", 2), (Rows{{"http://s.test/502", "标题502"},
-                                               {"http://s.test/11", "标题11"},
-                                               {"http://s.test/501", "标题501"}}));
+  // One row per link, with the title it came with.
+  EXPECT_EQ(w.ui.rows("超级列表框3", 3), (Rows{{"http://s.test/502", "页面", "已转换"},
+                                               {"http://s.test/11", "直接", "已转换"},
+                                               {"", "坏的", "短链接解析失败"},
+                                               {"", "无", "找不到商品ID"},
+                                               {"http://s.test/501", "跳转", "已转换"}}));
   EXPECT_EQ(w.ui.messages,
             std::vector<Text>{text_concat("共5个链接，已转换3个，找不到商品ID1个，短链接解析失败1个。\r\n"
                                           "没有转换的链接：\r\n",
@@ -371,7 +406,7 @@ TEST_P(NothingConverted, BatchLeavesTheConvertedListEmptyAndSaysWhy) {
   w.ui.list_views["超级列表框2"].rows = {{"1", "t1"}, {"http://x.test/?id=2", "t2"}};
   w.ui.list_views["超级列表框3"].rows = {{"old", "t"}};
   convert_batch(w.ctx);
-  EXPECT_EQ(w.ui.row_count("超级列表框3"), 0);
+  EXPECT_EQ(w.ui.rows("超级列表框3", 3), (Rows{{"", "t1", "未转换"}, {"", "t2", "未转换"}}));
   EXPECT_EQ(w.ui.text("标签9"), "转换完成");
   EXPECT_TRUE(w.ui.is_enabled("选择夹1"));
   EXPECT_EQ(w.ui.rows("超级列表框2", 3),
@@ -416,10 +451,12 @@ TEST_F(ConversionTest, BatchConvertsEveryLinkWithAnIdInListOrder) {
   EXPECT_FALSE(tabs_enabled_during);
   EXPECT_TRUE(w.ui.is_enabled("选择夹1"));
   EXPECT_EQ(w.ui.text("标签9"), "转换完成");
-  // The export answered 33 before 11; the converted list follows the links.
-  EXPECT_EQ(
-      w.ui.rows("超级列表框3", 2),
-      (Rows{{"http://s.test/11", "标题11"}, {"http://s.test/33", "标题33"}, {"http://s.test/11", "标题11"}}));
+  // The export answered 33 before 11; the converted list follows the links,
+  // and the id given twice, sent once, converts both rows.
+  EXPECT_EQ(w.ui.rows("超级列表框3", 3), (Rows{{"http://s.test/11", "裙子", "已转换"},
+                                               {"", "无", "找不到商品ID"},
+                                               {"http://s.test/33", "鞋", "已转换"},
+                                               {"http://s.test/11", "同一个", "已转换"}}));
   EXPECT_EQ(w.ui.cell("超级列表框2", 1, 2), "找不到商品ID");
   EXPECT_EQ(w.ui.messages, std::vector<Text>{"共4个链接，已转换3个，找不到商品ID1个。\r\n"
                                              "没有转换的链接：\r\nitem.test/nothing.htm"});
@@ -449,9 +486,10 @@ TEST_F(ConversionTest, BatchOfSixtyFiveIdsTakesThreeRequests) {
   EXPECT_EQ(statuses_during, (std::vector<Text>{"正在转换中 1/3", "正在转换中 2/3", "正在转换中 3/3"}));
   EXPECT_EQ(w.ui.text("编辑框7"), "20");
   EXPECT_TRUE(w.ui.sleeps.empty());
-  ASSERT_EQ(w.ui.row_count("超级列表框3"), 64);
+  ASSERT_EQ(w.ui.row_count("超级列表框3"), 65);
   EXPECT_EQ(w.ui.cell("超级列表框3", 0, 0), "http://s.test/1000");
-  EXPECT_EQ(w.ui.cell("超级列表框3", 63, 0), "http://s.test/1064");
+  EXPECT_EQ(w.ui.rows("超级列表框3", 3)[59], (std::vector<Text>{"", "59", "未转换"}));
+  EXPECT_EQ(w.ui.cell("超级列表框3", 64, 0), "http://s.test/1064");
   EXPECT_EQ(w.ui.cell("超级列表框2", 59, 2), "未转换");
   EXPECT_EQ(w.ui.cell("超级列表框2", 60, 2), "已转换");
   EXPECT_EQ(w.ui.row_count("超级列表框转换链接"), 64);
@@ -481,8 +519,71 @@ TEST_F(ConversionTest, BatchWithoutAnyIdSendsNothingAndMarksEveryLink) {
   EXPECT_EQ(w.ui.messages, std::vector<Text>{"共2个链接，已转换0个，找不到商品ID1个，短链接解析失败1个。\r\n"
                                              "没有转换的链接：\r\nhttp://a.test/?userid=1\r\nb"});
   EXPECT_TRUE(export_urls().empty());
-  EXPECT_EQ(w.ui.row_count("超级列表框3"), 0);
+  EXPECT_EQ(w.ui.rows("超级列表框3", 3), (Rows{{"", "a", "短链接解析失败"}, {"", "b", "找不到商品ID"}}));
   EXPECT_TRUE(w.ui.is_enabled("选择夹1"));
+}
+
+// "重试失败的链接" sends only the ids of the rows not converted and leaves
+// the converted rows as they are.
+TEST_F(ConversionTest, RetryConvertsOnlyTheRowsNotConverted) {
+  w.ui.list_views["超级列表框2"].rows = {{"1", "a"}, {"2", "b"}, {"http://x.test/nothing", "c"}, {"3", ""}};
+  bool export_lacks_2 = true;
+  w.spreadsheet.handler = [this, &export_lacks_2, inner = w.spreadsheet.handler](const Text& path,
+                                                                                 const std::string& sheet) {
+    SheetRecords r = inner(path, sheet);
+    if (export_lacks_2) std::erase_if(r.records, [](const auto& record) { return record[0] == "2"; });
+    return r;
+  };
+  convert_batch(w.ctx);
+  EXPECT_EQ(w.ui.rows("超级列表框3", 3), (Rows{{"http://s.test/1", "a", "已转换"},
+                                               {"", "b", "未转换"},
+                                               {"", "c", "短链接解析失败"},
+                                               {"http://s.test/3", "标题3", "已转换"}}));
+
+  export_lacks_2 = false;
+  w.http.requests.clear();
+  w.ui.messages.clear();
+  retry_failed_links(w.ctx);
+  EXPECT_EQ(export_urls(), std::vector<Text>{text_concat(kExportPrefix, "2")});
+  EXPECT_EQ(w.ui.rows("超级列表框3", 3), (Rows{{"http://s.test/1", "a", "已转换"},
+                                               {"http://s.test/2", "b", "已转换"},
+                                               {"", "c", "短链接解析失败"},
+                                               {"http://s.test/3", "标题3", "已转换"}}));
+  EXPECT_EQ(w.ui.cell("超级列表框2", 1, 2), "已转换");
+  EXPECT_EQ(w.ui.messages, std::vector<Text>{"重试2个链接，已转换1个，短链接解析失败1个。\r\n"
+                                             "没有转换的链接：\r\nhttp://x.test/nothing"});
+
+  // With every row converted there is nothing to retry.
+  w.ui.list_views["超级列表框2"].rows.pop_back();
+  w.ui.list_views["超级列表框2"].rows.erase(w.ui.list_views["超级列表框2"].rows.begin() + 2);
+  w.ui.list_views["超级列表框3"].rows.pop_back();
+  w.ui.list_views["超级列表框3"].rows.erase(w.ui.list_views["超级列表框3"].rows.begin() + 2);
+  w.http.requests.clear();
+  w.ui.messages.clear();
+  retry_failed_links(w.ctx);
+  EXPECT_TRUE(export_urls().empty());
+  EXPECT_EQ(w.ui.messages, std::vector<Text>{"没有需要重试的链接：每个链接都已转换。"});
+}
+
+// A stop asked for during a batch ends it before its next request; the rows
+// not reached can be retried.
+TEST_F(ConversionTest, StopEndsABatchBeforeItsNextRequest) {
+  Rows links;
+  for (int i = 0; i < 65; ++i) links.push_back({number_to_text(1000 + i), ""});
+  w.ui.list_views["超级列表框2"].rows = links;
+  w.spreadsheet.handler = [this, inner = w.spreadsheet.handler](const Text& path, const std::string& sheet) {
+    w.ctx.state.stop_requested = 1;  // 按钮5 clicked while the first export ran
+    return inner(path, sheet);
+  };
+  convert_batch(w.ctx);
+  EXPECT_EQ(export_urls().size(), 1u);
+  EXPECT_EQ(w.ui.cell("超级列表框3", 29, 2), "已转换");
+  EXPECT_EQ(w.ui.cell("超级列表框3", 30, 2), "未转换");
+  EXPECT_EQ(w.ui.text("标签9"), "转换已停止");
+  ASSERT_EQ(w.ui.messages.size(), 1u);
+  EXPECT_EQ(text_find(w.ui.messages[0],
+                      "转换已停止，没有转换的链接可以重试。\r\n共65个链接，已转换30个，未转换35个。"),
+            1);
 }
 
 TEST_F(ConversionTest, BatchNeedsAFirstLink) {
@@ -563,7 +664,17 @@ INSTANTIATE_TEST_SUITE_P(
             "A------商品分隔符------T------链接分隔符------------商品分隔符------------商品分隔符------"
             "U------链接分隔符------L",
             {{"L", "U"}},
-            {"链接文件里有2个商品没有链接，已跳过。"}},
+            {"第1行没有链接，已跳过。"}},
+        ImportCase{
+            "SkippedItemsNamedByTheirLines",
+            "T1------链接分隔符------L1------商品分隔符------\r\n只有标题------商品分隔符------\r\n"
+            "T3------链接分隔符------L3------商品分隔符------\r\n\r\n没有链接的------链接分隔符------\r\n",
+            {{"L1", "T1"}, {"L3", "T3"}},
+            {"第2、5行没有链接，已跳过。"}},
+        ImportCase{"SkippedLinesNamed",
+                   "http://a.test/?id=1\n说明文字\nhttp://a.test/?id=2\n\n还有一行\r\n",
+                   {{"http://a.test/?id=1", ""}, {"http://a.test/?id=2", ""}},
+                   {"第2、5行没有链接，已跳过。"}},
         ImportCase{"BlankPiecesAreNotItems",
                    "------商品分隔符------T------链接分隔符------L------商品分隔符------\n",
                    {{"L", "T"}},
@@ -573,6 +684,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"L", "T"}},
                    {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The converted list goes with the links it was made from.
+TEST(ImportLinkFile, EmptiesTheConvertedList) {
+  FakeWorld w;
+  w.ui.list_views["超级列表框2"].rows = {{"old", "old", "已转换"}};
+  w.ui.list_views["超级列表框3"].rows = {{"http://s.test/old", "old", "已转换"}};
+  w.files.add_file("/run/links.txt", "http://a.test/?id=1\n");
+  w.ui.open_answers.push_back(Text("/run/links.txt"));
+  import_link_file(w.ctx);
+  EXPECT_EQ(w.ui.rows("超级列表框2", 3), (Rows{{"http://a.test/?id=1", "", ""}}));
+  EXPECT_EQ(w.ui.row_count("超级列表框3"), 0);
+}
 
 TEST(ImportLinkFile, CancelKeepsTheList) {
   FakeWorld w;
@@ -619,10 +742,10 @@ TEST_F(SaveTest, ImportReadsTheSavedFileBackExactly) {
             std::vector<Text>{"已保存5个淘宝客链接到文件：/run/out.txt\r\n"
                               "其中1个单元格含有分隔符文字，链接文件装不下，保存时已把分隔符文字拆开。"});
 
-  w.ui.open_answers.push_back(Text("/run/out.txt"));
-  import_link_file(w.ctx);
   Rows expected = w.ui.rows("超级列表框3", 2);
   expected[4][1] = "A------链接 分隔符------B";
+  w.ui.open_answers.push_back(Text("/run/out.txt"));
+  import_link_file(w.ctx);
   EXPECT_EQ(w.ui.rows("超级列表框2", 2), expected);
 }
 
@@ -639,33 +762,49 @@ TEST_F(SaveTest, WritesTheNameTheDialogGaveAsItIs) {
   }
 }
 
-TEST_F(SaveTest, CsvHoldsEveryLinkOfTheBatchWithItsStatus) {
-  w.ui.list_views["超级列表框2"].rows = {{"http://item.test/?id=2", "原标题", "已转换"},
-                                         {"坏链接", "坏", "找不到商品ID"},
-                                         {"3", "", "已转换"},
-                                         {"4", "引号\"和,逗号", "未转换"},
-                                         {"5", "", "已转换"}};
+// The table holds every link with its status; a cell that a spreadsheet
+// would run as a formula starts with an apostrophe.
+TEST_F(SaveTest, CsvHoldsEveryLinkWithItsStatusAndNoFormula) {
+  w.ui.list_views["超级列表框2"].rows = {
+      {"http://item.test/?id=2"}, {"坏链接"}, {"3"}, {"4"}, {"5"}, {"6"}, {"7"}, {"8"}};
+  w.ui.list_views["超级列表框3"].rows = {
+      {"http://s.test/t?e=1&id=2", "原标题", "已转换"},
+      {"", "坏", "找不到商品ID"},
+      {"http://s.test/b", "=HYPERLINK(\"http://x.test\",\"点\")", "已转换"},
+      {"", "引号\"和,逗号", "未转换"},
+      {"http://s.test/c", "-5折 +包邮", "已转换"},
+      {"", "@所有人", "没有转换"},
+      {"http://s.test/d", "\t制表", "已转换"},
+      {"http://s.test/e", "+86", "已转换"}};
   w.ui.save_answers.push_back(Text("/run/out.CSV"));
   save_converted_links(w.ctx);
   const std::string expected = utf8(
       u8"\uFEFF商品标题,淘宝客链接,商品链接,状态\r\n"
-      u8"红色 连衣裙,http://s.test/t?e=1&id=2,http://item.test/?id=2,已转换\r\n"
+      u8"原标题,http://s.test/t?e=1&id=2,http://item.test/?id=2,已转换\r\n"
       u8"坏,,坏链接,找不到商品ID\r\n"
-      u8",http://s.test/b,3,已转换\r\n"
+      u8"\"'=HYPERLINK(\"\"http://x.test\"\",\"\"点\"\")\",http://s.test/b,3,已转换\r\n"
       u8"\"引号\"\"和,逗号\",,4,未转换\r\n"
-      u8"鞋,http://s.test/c,5,已转换\r\n");
+      u8"'-5折 +包邮,http://s.test/c,5,已转换\r\n"
+      u8"'@所有人,,6,没有转换\r\n"
+      u8"'\t制表,http://s.test/d,7,已转换\r\n"
+      u8"'+86,http://s.test/e,8,已转换\r\n");
   EXPECT_EQ(w.files.content("/run/out.CSV"), expected);
-  EXPECT_EQ(w.ui.messages, std::vector<Text>{"已保存3个淘宝客链接到文件：/run/out.CSV"});
+  EXPECT_EQ(w.ui.messages, std::vector<Text>{"已保存5个淘宝客链接到文件：/run/out.CSV"});
 }
 
-TEST_F(SaveTest, CsvAfterANewImportHoldsTheConvertedRows) {
-  w.ui.list_views["超级列表框2"].rows = {{"http://item.test/?id=9", "新导入的"}};
-  w.ui.save_answers.push_back(Text("/run/out.csv"));
+// Only rows with a usable link go into the link file, so that it reads back
+// as exactly the converted rows.
+TEST_F(SaveTest, LinkFileHoldsOnlyUsableLinks) {
+  w.ui.list_views["超级列表框3"].rows = {{"http://s.test/a", "=1+2", "已转换"},
+                                         {"", "没有链接", "未转换"},
+                                         {"javascript:alert(1)", "脚本", "已转换"},
+                                         {"http://s.test/b", "-减号", "已转换"}};
+  w.ui.save_answers.push_back(Text("/run/out.txt"));
   save_converted_links(w.ctx);
-  EXPECT_EQ(w.files.content("/run/out.csv"), utf8(u8"\uFEFF商品标题,淘宝客链接,商品链接,状态\r\n"
-                                                  u8"红色 连衣裙,http://s.test/t?e=1&id=2,,\r\n"
-                                                  u8",http://s.test/b,,\r\n"
-                                                  u8"鞋,http://s.test/c,,\r\n"));
+  EXPECT_EQ(w.ui.messages, std::vector<Text>{"已保存2个淘宝客链接到文件：/run/out.txt"});
+  w.ui.open_answers.push_back(Text("/run/out.txt"));
+  import_link_file(w.ctx);
+  EXPECT_EQ(w.ui.rows("超级列表框2", 2), (Rows{{"http://s.test/a", "=1+2"}, {"http://s.test/b", "-减号"}}));
 }
 
 TEST_F(SaveTest, EmptyListWritesNothing) {

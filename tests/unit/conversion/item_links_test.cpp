@@ -147,7 +147,7 @@ struct FileCase {
   const char* name;
   std::string text;
   Rows rows;
-  int without_link;
+  std::vector<int> lines_without_link;
 };
 
 class LinkFile : public ::testing::TestWithParam<FileCase> {};
@@ -155,7 +155,7 @@ class LinkFile : public ::testing::TestWithParam<FileCase> {};
 TEST_P(LinkFile, GivesItsRows) {
   const LinkFileRows file = parse_link_file(GetParam().text);
   EXPECT_EQ(file.rows, GetParam().rows);
-  EXPECT_EQ(file.items_without_link, GetParam().without_link);
+  EXPECT_EQ(file.lines_without_link, GetParam().lines_without_link);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "T1------链接分隔符------L1------商品分隔符------\r\nT2------链接分隔符------L2------"
                  "商品分隔符------",
                  {{"L1", "T1"}, {"L2", "T2"}},
-                 0},
+                 {}},
         FileCase{
             "PlainList",
             "https://item.taobao.com/item.htm?id=1\r\n\r\n  红色 连衣裙\thttps://a.m.taobao.com/i2.htm  \n"
@@ -173,13 +173,19 @@ INSTANTIATE_TEST_SUITE_P(
             {{"https://item.taobao.com/item.htm?id=1", ""},
              {"https://a.m.taobao.com/i2.htm", "红色 连衣裙"},
              {"https://m.tb.cn/h.3", "后面的字"}},
-            0},
+            {}},
         FileCase{"ShareTexts",
                  "【淘宝】限时特惠 https://m.tb.cn/h.5EqXyZ?tk=abcd 点击链接直接打开\r\n"
                  "商品标题一行\r\n",
                  {{"https://m.tb.cn/h.5EqXyZ?tk=abcd", "【淘宝】限时特惠 点击链接直接打开"}},
-                 1},
-        FileCase{"NoLinkAtAll", "只有文字\r\n￥AbCd1234Ef￥\r\n", {}, 2}, FileCase{"Empty", "", {}, 0}),
+                 {2}},
+        FileCase{"NoLinkAtAll", "只有文字\r\n￥AbCd1234Ef￥\r\n", {}, {1, 2}},
+        FileCase{"SeparatorItemsOverLines",
+                 "T1------链接分隔符------\r\nL1------商品分隔符------\n"
+                 "没有链接------商品分隔符------\r\n\r\n  T3------链接分隔符------L3",
+                 {{"L1", "T1"}, {"L3", "  T3"}},
+                 {3}},
+        FileCase{"Empty", "", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WriteLinkFile, ReadsBackExactly) {
