@@ -145,7 +145,7 @@ void MainWindow::connect_commands() {
   on_click("按钮1", start_generation);
   on_click("按钮7", convert_single);
   on_click("按钮8", convert_batch);
-  on_click("按钮11", retry_failed_links);
+  on_click("按钮重试", retry_failed_links);
   on_click("按钮9", import_link_file);
   on_click("按钮10", save_converted_links);
 
@@ -162,12 +162,12 @@ void MainWindow::connect_commands() {
   });
 
   // Enter in the single conversion's box converts, as 按钮7 does; the
-  // result box is read-only and 按钮12 copies it.
+  // result box is read-only and 按钮复制 copies it.
   auto* single_link = findChild<QLineEdit*>(QStringLiteral("编辑框6"));
   connect(single_link, &QLineEdit::returnPressed, this, [this] { run_command(convert_single); });
   auto* single_result = findChild<QLineEdit*>(QStringLiteral("编辑框10"));
   single_result->setReadOnly(true);
-  connect(findChild<QAbstractButton*>(QStringLiteral("按钮12")), &QAbstractButton::clicked, this,
+  connect(findChild<QAbstractButton*>(QStringLiteral("按钮复制")), &QAbstractButton::clicked, this,
           [single_result] { QGuiApplication::clipboard()->setText(single_result->text()); });
 
   // Ctrl+C on the converted list copies its selected rows.

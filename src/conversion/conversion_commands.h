@@ -9,7 +9,7 @@ namespace pagloom {
 
 void convert_single(Context& ctx);        // 按钮7, Enter in 编辑框6
 void convert_batch(Context& ctx);         // 按钮8
-void retry_failed_links(Context& ctx);    // 按钮11
+void retry_failed_links(Context& ctx);    // 按钮重试
 void import_link_file(Context& ctx);      // 按钮9
 void save_converted_links(Context& ctx);  // 按钮10
 

@@ -166,7 +166,7 @@ class LinkConversionTest : public QObject {
     E2E_FIND(result_box, QLineEdit, s_.window(), "编辑框10");
     QVERIFY(result_box->isReadOnly());
     QGuiApplication::clipboard()->clear();
-    E2E_DO(click("按钮12"));
+    E2E_DO(click("按钮复制"));
     QCOMPARE(QGuiApplication::clipboard()->text(), converted);
   }
 
@@ -425,7 +425,7 @@ class LinkConversionTest : public QObject {
     s_.mock().clear_export_changes();
     s_.mock().clear_log();
     s_.messages.clear();
-    E2E_DO(click("按钮11"));
+    E2E_DO(click("按钮重试"));
     const auto exports = s_.mock().requests_to(MockServices::kExportPath);
     QCOMPARE(exports.size(), std::size_t(1));
     QCOMPARE(exports[0].query_value("nid"), cups[1].id.toLatin1());
