@@ -5,6 +5,7 @@
 // linearly with the number of links: BigO reports the fit.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "conversion/conversion_commands.h"
@@ -36,7 +37,8 @@ void BM_BatchConversion(benchmark::State& state) {
   const auto links = links_of(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
-    FakeWorld w;
+    auto world = std::make_unique<FakeWorld>();
+    FakeWorld& w = *world;
     w.ui.addresses["超文本浏览框1"] = "http://member.test/home";
     std::vector<Text> last_ids;
     w.http.handler = [&last_ids](const HttpRequest& r) {
@@ -55,6 +57,9 @@ void BM_BatchConversion(benchmark::State& state) {
     state.ResumeTiming();
     convert_batch(w.ctx);
     benchmark::DoNotOptimize(w.ui.list_views["超级列表框3"].rows.size());
+    state.PauseTiming();
+    world.reset();
+    state.ResumeTiming();
   }
   state.SetComplexityN(state.range(0));
 }
