@@ -2,6 +2,7 @@
 // implementation shares its cookie store with the embedded browser.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,10 @@ struct HttpRequest {
   bool bypass_cache = false;  // never read from or store into a cache
   bool no_proxy = false;
   int max_redirects = -1;  // redirects followed at most; -1: the implementation's default
+  // The longest body taken; a longer one is aborted as soon as it is known to
+  // be longer (by its Content-Length or its bytes), never read whole. 0: no
+  // limit.
+  std::size_t max_body_bytes = 0;
 };
 
 struct HttpResponse {
@@ -31,6 +36,9 @@ struct HttpResponse {
   // status counts as normal). False after a reset, a close before the
   // announced Content-Length, or the deadline.
   bool complete = false;
+  // The answer was longer than the request's max_body_bytes: its transfer
+  // was aborted (complete is false) and the body holds at most the limit.
+  bool over_limit = false;
   int status = 0;
   Bytes body;             // whatever the status; what arrived before a transfer broke off
   std::string final_url;  // the address that answered last, after redirects; empty when unknown

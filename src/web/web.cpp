@@ -12,6 +12,24 @@ std::string_view local_path(std::string_view address) {
   return address;
 }
 
+// The log line of an answer cut off at `limit` bytes.
+void log_over_limit(Context& ctx, std::string_view address, std::size_t limit) {
+  ctx.ui.append_log(text_concat("网址", address, "的回答超过", number_to_text(static_cast<int>(limit >> 20)),
+                                "MB，已停止读取\r\n"));
+}
+
+HttpResponse send_limited(Context& ctx, HttpRequest& request, std::string_view address, std::size_t limit) {
+  request.max_body_bytes = limit;
+  HttpResponse response = ctx.http.send(request);
+  if (response.over_limit) {
+    // The first part of an oversized answer is no page and no workbook.
+    response.body.clear();
+    response.body.shrink_to_fit();
+    log_over_limit(ctx, address, limit);
+  }
+  return response;
+}
+
 }  // namespace
 
 Text fetch_text(Context& ctx, std::string_view address, std::string_view method, std::string_view body) {
@@ -24,7 +42,7 @@ Text fetch_text(Context& ctx, std::string_view address, std::string_view method,
   request.method = (method.empty() || method == "get" || method == "GET") ? "get" : std::string(method);
   request.url = wire_address(address);
   request.body = std::string(body);
-  const HttpResponse response = ctx.http.send(request);
+  const HttpResponse response = send_limited(ctx, request, address, kMaxPageBytes);
   // A transfer broken off (reset, short of its Content-Length, past the
   // deadline) is a network error: no partial page.
   if (!response.complete) return {};
@@ -48,7 +66,7 @@ Bytes download_bytes(Context& ctx, std::string_view address) {
   request.bypass_cache = true;
   request.no_proxy = true;
   // Complete or not: a download cut short gives what arrived before the cut.
-  return ctx.http.send(request).body;
+  return send_limited(ctx, request, address, kMaxDownloadBytes).body;
 }
 
 FollowedPage fetch_following_redirects(Context& ctx, std::string_view address, int max_redirects) {
@@ -58,7 +76,7 @@ FollowedPage fetch_following_redirects(Context& ctx, std::string_view address, i
   request.method = "GET";
   request.url = wire_address(address);
   request.max_redirects = max_redirects;
-  const HttpResponse response = ctx.http.send(request);
+  const HttpResponse response = send_limited(ctx, request, address, kMaxPageBytes);
   page.received = response.received;
   page.final_address = response.final_url.empty() ? request.url : response.final_url;
   page.body = bytes_to_text(response.body);

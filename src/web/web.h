@@ -2,6 +2,7 @@
 // that share the embedded browser's cookies, and the login probe.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,12 @@
 #include "text/text.h"
 
 namespace pagloom {
+
+// The longest answers read: a page (fetch_text, fetch_following_redirects)
+// and a download (download_bytes, which fetches the export workbooks). A
+// longer answer is cut off unread, with a log line, and gives no body.
+inline constexpr std::size_t kMaxPageBytes = std::size_t{16} << 20;
+inline constexpr std::size_t kMaxDownloadBytes = std::size_t{32} << 20;
 
 // The user agent of download_bytes.
 inline constexpr std::string_view kDownloadUserAgent = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
@@ -25,7 +32,8 @@ inline constexpr std::string_view kDownloadUserAgent = "Mozilla/4.0 (compatible;
 // A GET of the response body, zero bytes included, never from or into a
 // cache, without a proxy. Empty for an empty address or a scheme other than
 // HTTP/HTTPS; the fragment is not sent; a transfer cut short (a reset, the
-// deadline) gives the bytes that arrived before the cut.
+// deadline) gives the bytes that arrived before the cut; an answer over
+// kMaxDownloadBytes gives nothing.
 [[nodiscard]] Bytes download_bytes(Context& ctx, std::string_view address);
 
 // What a GET that follows redirects reached.

@@ -14,6 +14,11 @@
 #include <QWebEngineProfile>
 
 namespace pagloom {
+namespace {
+
+constexpr qint64 kReadBufferBytes = 1 << 20;
+
+}  // namespace
 
 // The request side of the one cookie store. The browser's store feeds it
 // through insertCookie/deleteCookie (taken as they are: the browser has
@@ -115,7 +120,31 @@ HttpResponse QtHttp::send(const HttpRequest& request) {
   // The body is collected as it arrives, so that bytes received before a
   // reset or the deadline are kept (an aborted reply drops its buffer).
   QByteArray body;
-  QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &body] { body += reply->readAll(); });
+  bool over_limit = false;
+  const qint64 limit = request.max_body_bytes > 0 ? static_cast<qint64>(request.max_body_bytes) : -1;
+  if (limit >= 0) {
+    // Qt's own buffer is bounded too, so that a fast server cannot fill
+    // memory ahead of the reads below.
+    reply->setReadBufferSize(kReadBufferBytes);
+    // An answer that announces more than the limit is refused before its
+    // first byte. A redirect's own answer is not the page and stays unread.
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit, &over_limit] {
+      const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+      const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+      if ((status < 300 || status >= 400) && length.isValid() && length.toLongLong() > limit) {
+        over_limit = true;
+        reply->abort();
+      }
+    });
+  }
+  QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, limit, &body, &over_limit] {
+    body += reply->readAll();
+    if (limit >= 0 && body.size() > limit) {
+      body.truncate(limit);
+      over_limit = true;
+      reply->abort();
+    }
+  });
   if (!reply->isFinished()) {
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -129,7 +158,11 @@ HttpResponse QtHttp::send(const HttpRequest& request) {
     deadline.start(deadline_ms_);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
   }
-  if (reply->isOpen()) body += reply->readAll();
+  if (reply->isOpen() && !over_limit) body += reply->readAll();
+  if (limit >= 0 && body.size() > limit) {
+    body.truncate(limit);
+    over_limit = true;
+  }
 
   response.body.assign(body.begin(), body.end());
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -141,7 +174,8 @@ HttpResponse QtHttp::send(const HttpRequest& request) {
   const bool status_error =
       (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
       (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
-  response.complete = response.received && (error == QNetworkReply::NoError || status_error);
+  response.over_limit = over_limit;
+  response.complete = !over_limit && response.received && (error == QNetworkReply::NoError || status_error);
   // A close before the announced length that Qt let pass is a cut too. The
   // length counts encoded bytes, so a compressed body is not compared.
   const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);

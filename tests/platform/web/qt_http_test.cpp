@@ -151,6 +151,43 @@ TEST_F(QtHttpTest, ABrokenTransferGivesNoPageButTheBytesThatArrived) {
   }
 }
 
+// An answer longer than the request's limit is aborted as soon as that is
+// known, by its Content-Length or by its bytes, without waiting for the rest:
+// these servers never finish on their own.
+TEST_F(QtHttpTest, AnAnswerOverTheLimitIsAbortedUnread) {
+  constexpr std::size_t kLimit = 4000;
+  QtHttp quick{&profile, 20000};
+  const QByteArray open_ended = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n\r\n";  // ends at the close
+  RawServer announced(
+      {RawServer::head_with_length(kLimit + 1), QByteArray(10, 'a'), 0, RawServer::End::Hold});
+  RawServer streamed({open_ended, QByteArray(kLimit + 5000, 's'), 0, RawServer::End::Hold});
+  RawServer at_limit({RawServer::head_with_length(kLimit), QByteArray(kLimit, 'e'), 0, RawServer::End::Hold});
+  struct Case {
+    std::string address;
+    bool over;
+    std::size_t body;  // bytes kept at most
+  };
+  const Case cases[] = {
+      {announced.url(), true, kLimit}, {streamed.url(), true, kLimit}, {at_limit.url(), false, kLimit}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    HttpRequest request;
+    request.method = "GET";
+    request.url = c.address;
+    request.max_body_bytes = kLimit;
+    QElapsedTimer timer;
+    timer.start();
+    const HttpResponse response = quick.send(request);
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_EQ(response.over_limit, c.over);
+    EXPECT_EQ(response.complete, !c.over);
+    EXPECT_LE(response.body.size(), c.body);
+    if (!c.over) {
+      EXPECT_EQ(response.body.size(), kLimit);
+    }
+  }
+}
+
 // The deadline is wall time: a server that keeps sending a byte now and then
 // (which Qt's own transfer time-out never catches) is cut off at it too.
 TEST_F(QtHttpTest, EveryRequestEndsAtTheDeadline) {

@@ -8,6 +8,7 @@
 namespace pagloom {
 namespace {
 
+using testing::FakeHttp;
 using testing::FakeWorld;
 
 TEST(Web, ABrokenTransferGivesNoPageButTheBytesThatArrived) {
@@ -43,6 +44,32 @@ TEST(Web, ABrokenTransferGivesNoPageButTheBytesThatArrived) {
     const Bytes bytes = download_bytes(w.ctx, "http://service.test/export.xls");
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes);
   }
+}
+
+// Pages and downloads each have their limit; an answer over it gives no
+// body at all and a log line naming the address.
+TEST(Web, AnAnswerOverItsLimitGivesNothingAndIsLogged) {
+  FakeWorld w;
+  w.http.handler = [](const HttpRequest&) {
+    HttpResponse r = FakeHttp::ok("the first bytes");
+    r.complete = false;
+    r.over_limit = true;
+    return r;
+  };
+  EXPECT_EQ(fetch_text(w.ctx, "http://market.test/search?q=a", "POST"), "");
+  EXPECT_TRUE(download_bytes(w.ctx, "http://service.test/export.xls").empty());
+  const FollowedPage page = fetch_following_redirects(w.ctx, "http://s.test/x", 5);
+  EXPECT_TRUE(page.received);
+  EXPECT_EQ(page.body, "");
+
+  ASSERT_EQ(w.http.requests.size(), 3u);
+  EXPECT_EQ(w.http.requests[0].max_body_bytes, std::size_t{16} << 20);
+  EXPECT_EQ(w.http.requests[1].max_body_bytes, std::size_t{32} << 20);
+  EXPECT_EQ(w.http.requests[2].max_body_bytes, std::size_t{16} << 20);
+  EXPECT_EQ(w.ui.texts["编辑框8"],
+            "网址http://market.test/search?q=a的回答超过16MB，已停止读取\r\n"
+            "网址http://service.test/export.xls的回答超过32MB，已停止读取\r\n"
+            "网址http://s.test/x的回答超过16MB，已停止读取\r\n");
 }
 
 }  // namespace
