@@ -57,13 +57,16 @@ Row cut_row(std::string_view block) {
 }  // namespace
 
 void collect_promotion_list(Context& ctx, std::string_view page) {
+  // One entry past the limit is found too: it tells that the page was cut,
+  // and it ends the last kept entry's block as on a whole page.
   std::vector<int> entries;
-  for (int previous = 1;;) {
+  for (int previous = 1; entries.size() <= kMaxPromotionEntries;) {
     const int found = text_find(page, kEntryMarker, previous + static_cast<int>(kEntryMarker.size()));
     if (found == -1) break;
     entries.push_back(found);
     previous = found;
   }
+  const bool cut = entries.size() > kMaxPromotionEntries;
 
   ctx.ui.rows_clear(kWorkingList);
   // The entry block is extract_between(page, "onerror", "J_WangWang", p),
@@ -84,7 +87,8 @@ void collect_promotion_list(Context& ctx, std::string_view page) {
   std::string_view previous_block;
   Row row;
   bool have_row = false;
-  for (const int p : entries) {
+  for (std::size_t i = 0; i < entries.size() && i < kMaxPromotionEntries; ++i) {
+    const int p = entries[i];
     std::string_view block;
     const long long s =
         static_cast<long long>(block_start.find(p)) + static_cast<long long>(kBlockStart.size());
@@ -107,6 +111,11 @@ void collect_promotion_list(Context& ctx, std::string_view page) {
     ctx.ui.set_cell(kWorkingList, index, working_list::kTitle, row.title);
     ctx.ui.set_cell(kWorkingList, index, working_list::kMerchant, row.merchant);
     if (ctx.state.stop_requested != 0) break;
+  }
+  if (cut) {
+    ctx.ui.append_log(text_concat("推广搜索结果超过", number_to_text(static_cast<int>(kMaxPromotionEntries)),
+                                  "个商品，只读取前", number_to_text(static_cast<int>(kMaxPromotionEntries)),
+                                  "个\r\n"));
   }
   ctx.ui.sleep(200);
 }

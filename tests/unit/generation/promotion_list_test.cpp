@@ -90,6 +90,24 @@ TEST(PromotionList, StopAlreadySetAddsExactlyOneRowThenPauses) {
   EXPECT_EQ(w.ui.sleeps, std::vector<int>{200});
 }
 
+// A page of more entries than the list takes fills it to the limit and says
+// so; a page of exactly the limit is whole.
+TEST(PromotionList, APageOverTheLimitIsCutWithALogLine) {
+  for (const std::size_t count : {kMaxPromotionEntries, kMaxPromotionEntries + 50}) {
+    SCOPED_TRACE(count);
+    Text entries;
+    for (std::size_t i = 0; i < count; ++i)
+      entries += promotion_entry(number_to_text(static_cast<int>(i)), "t", "m");
+    FakeWorld w;
+    const Rows rows = collect(w, promotion_page(entries));
+    ASSERT_EQ(rows.size(), kMaxPromotionEntries);
+    EXPECT_EQ(rows.back(),
+              (std::vector<Text>{number_to_text(static_cast<int>(kMaxPromotionEntries) - 1), "t", "m"}));
+    EXPECT_EQ(w.ui.texts["编辑框8"],
+              count > kMaxPromotionEntries ? "推广搜索结果超过10000个商品，只读取前10000个\r\n" : "");
+  }
+}
+
 // The parser reuses searches between entries; it must still give exactly the
 // rows of the plain cut, GBK bytes included.
 TEST(PromotionList, MatchesCuttingEveryEntryOnRandomPages) {
