@@ -73,6 +73,7 @@ class NoFiles final : public FileSystem {
   std::vector<Text> list(const Text&, EntryKind) const override { return {}; }
   bool exists(const Text&) const override { return false; }
   bool is_file(const Text&) const override { return false; }
+  std::optional<LocalTime> modified_time(const Text&) const override { return std::nullopt; }
   std::optional<Bytes> read(const Text&) const override { return std::nullopt; }
   bool write(const Text&, const Bytes&) override { return false; }
   bool remove(const Text&) override { return false; }

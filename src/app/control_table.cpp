@@ -65,8 +65,11 @@ constexpr ControlRow kControls[] = {
     {"分组框11", K::GroupBox, "选择夹2", 1, 0, 344, 520, 87, "尾部"},
     {"编辑框5", K::MultiLineEdit, "分组框11", -1, 8, 16, 504, 64, ""},
     // Page 2: the log.
-    {"分组框13", K::GroupBox, "选择夹2", 2, 8, 8, 520, 424, "运行日志："},
-    {"编辑框8", K::MultiLineEdit, "分组框13", -1, 7, 14, 505, 402, ""},
+    {"分组框13", K::GroupBox, "选择夹2", 2, 8, 8, 520, 392, "运行日志："},
+    {"编辑框8", K::MultiLineEdit, "分组框13", -1, 7, 14, 505, 370, ""},
+    // The site the pages make: its address, for the sitemap.
+    {"标签网站地址", K::Label, "选择夹2", 2, 12, 404, 64, 24, "网站地址："},
+    {"编辑框网站地址", K::LineEdit, "选择夹2", 2, 76, 404, 200, 24, ""},
     // Page 3: the preview.
     {"分组框12", K::GroupBox, "选择夹2", 3, 8, 0, 512, 432, ""},
     {"超文本浏览框2", K::HtmlViewer, "分组框12", -1, 8, 8, 496, 416, ""},

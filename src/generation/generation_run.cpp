@@ -11,6 +11,7 @@
 #include "platform/controls.h"
 #include "shell/shell_commands.h"
 #include "site/page_names.h"
+#include "site/site_index.h"
 #include "templates/template_check.h"
 #include "templates/template_commands.h"
 #include "templates/template_store.h"
@@ -189,6 +190,11 @@ void run_passes(Context& ctx, const RunInputs& run) {
   for (const Text& keyword : run.keywords.keywords) {
     end = run_keyword(ctx, run, keyword, tally);
     if (end != RunEnd::Finished) break;
+  }
+  // The folder's index and sitemap list every page there, this run's too.
+  if (tally.pages > 0) {
+    append_own_line(ctx, {});
+    write_site_files(ctx, run.page.template_name, ctx.state.page_suffix);
   }
   switch (end) {
     case RunEnd::Finished: {

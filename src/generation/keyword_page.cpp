@@ -7,6 +7,7 @@
 #include "generation/affiliate_links.h"
 #include "platform/controls.h"
 #include "site/page_names.h"
+#include "site/site_index.h"
 #include "templates/template_store.h"
 #include "text/address.h"
 #include "text/html.h"
@@ -169,7 +170,8 @@ KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs) {
   }
 
   // The time the page is made, the same in every part of it.
-  const Text stamp = minute_stamp(ctx.ui.local_time());
+  const LocalTime made = ctx.ui.local_time();
+  const Text stamp = minute_stamp(made);
   Text blocks;
   for (std::size_t i = 0; i < cards.size(); ++i) {
     blocks += product_block(inputs.loop_code, keyword, stamp, cards[i].product, cards[i].details,
@@ -178,7 +180,9 @@ KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs) {
   const auto frame = [&](const Text& part) {
     return text_replace(text_replace(part, kStampPlaceholder, stamp), "[#关键词#]", keyword);
   };
-  const Text page = text_concat(frame(inputs.head), blocks, frame(inputs.tail));
+  // The record at the end tells the site's index what the page holds.
+  const Text page =
+      text_concat(frame(inputs.head), blocks, frame(inputs.tail), page_record_line({result.cards, made}));
   result.written = write_page(ctx, inputs.template_name, page);
   if (!result.written) {
     ctx.ui.delay(200);

@@ -24,6 +24,8 @@ extern const std::string_view kProductCountBox;
 extern const std::string_view kLogBox;
 // 编辑框9: the page suffix; typed by the user, read once at the start of a run.
 extern const std::string_view kPageSuffixBox;
+// 编辑框网站地址: the site's address; typed by the user, read by write_site_files.
+extern const std::string_view kSiteAddressBox;
 // 按钮2: the login button; caption and state set by mark_logged_in/out.
 extern const std::string_view kLoginButton;
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/local_time.h"
 #include "text/text.h"
 
 namespace pagloom {
@@ -24,6 +25,10 @@ class FileSystem {
   // True when any entry, file or folder, is at `path`.
   [[nodiscard]] virtual bool exists(const Text& path) const = 0;
   [[nodiscard]] virtual bool is_file(const Text& path) const = 0;
+
+  // When the file was last written, in local time; nullopt when there is no
+  // file at `path`.
+  [[nodiscard]] virtual std::optional<LocalTime> modified_time(const Text& path) const = 0;
 
   // The whole file; nullopt when it cannot be read (missing, a folder, ...).
   [[nodiscard]] virtual std::optional<Bytes> read(const Text& path) const = 0;

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "fakes/fake_text_codec.h"
 #include "platform/file_system.h"
@@ -17,7 +18,11 @@ class FakeFileSystem final : public FileSystem {
   std::map<std::string, Bytes> files;
   std::set<std::string> folders{""};
   std::set<std::string> read_only;  // paths whose write fails
+  // When each file was last written: `now` at its add_file or write.
+  std::map<std::string, LocalTime> times;
+  LocalTime now{2026, 1, 2, 3, 4};
   int writes = 0;
+  std::vector<std::string> write_paths;  // of every write asked for, normalised
 
   // How the platform's GBK decoder reads the character at `i`: its length in
   // bytes, and whether it is valid. 0x00-0x7F, 0x80 (the euro sign) and 0xFF
@@ -63,6 +68,7 @@ class FakeFileSystem final : public FileSystem {
     const std::string p = normalise(path);
     for (std::string f = parent(p); !f.empty(); f = parent(f)) folders.insert(f);
     files[p] = Bytes(content.begin(), content.end());
+    times[p] = now;
   }
   void add_folder(const Text& path) {
     for (std::string f = normalise(path); !f.empty(); f = parent(f)) folders.insert(f);
@@ -97,6 +103,11 @@ class FakeFileSystem final : public FileSystem {
     return files.count(p) != 0 || folders.count(p) != 0;
   }
   bool is_file(const Text& path) const override { return files.count(normalise(path)) != 0; }
+  std::optional<LocalTime> modified_time(const Text& path) const override {
+    auto it = times.find(normalise(path));
+    if (it == times.end() || files.count(it->first) == 0) return std::nullopt;
+    return it->second;
+  }
   std::optional<Bytes> read(const Text& path) const override {
     auto it = files.find(normalise(path));
     if (it == files.end()) return std::nullopt;
@@ -105,9 +116,11 @@ class FakeFileSystem final : public FileSystem {
   bool write(const Text& path, const Bytes& bytes) override {
     ++writes;
     const std::string p = normalise(path);
+    write_paths.push_back(p);
     if (path.empty() || read_only.count(p) != 0 || folders.count(parent(p)) == 0 || folders.count(p) != 0)
       return false;
     files[p] = bytes;
+    times[p] = now;
     return true;
   }
   bool remove(const Text& path) override { return files.erase(normalise(path)) != 0; }

@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTimer>
+#include <QXmlStreamReader>
 
 #include "e2e_fixture.h"
 
@@ -91,7 +93,7 @@ class GenerationTest : public QObject {
 
   // The page the run should write for `keyword` with its first `n` products:
   // the template's head, one filled loop block per product, the tail, the
-  // update stamp `stamp` everywhere. Product links are the stand-in's
+  // update stamp `stamp` everywhere, and the record of the page. Product links are the stand-in's
   // affiliate links when `linked`, else the products' page addresses.
   QByteArray expected_page(const QString& keyword, const SortOrder& order, int n, const QString& stamp,
                            bool linked = true) const {
@@ -119,7 +121,10 @@ class GenerationTest : public QObject {
       page += block;
     }
     page += QByteArray(parts.tail).replace(keyword_marker, kw);
-    return page.replace(bytes(g("[#更新时间#]")), stamp.toLatin1());
+    page.replace(bytes(g("[#更新时间#]")), stamp.toLatin1());
+    // The record the site's index reads.
+    return page + "\r\n<!-- pagloom-page products=" + QByteArray::number(n) + " made=" + stamp.toLatin1() +
+           " -->\r\n";
   }
 
   // The page written for `keyword`, checked against expected_page.
@@ -197,11 +202,45 @@ class GenerationTest : public QObject {
     return timer;
   }
 
+  // The line of the folder's index and sitemap, which list `pages` pages.
+  static QString site_line(int pages) {
+    return QStringLiteral("已更新索引页index.htm和网站地图sitemap.xml，共%1个页面\r\n").arg(pages);
+  }
+
+  // A sitemap in the shape of the sitemaps.org 0.9 schema whose locations
+  // (in document order, sorted by the keywords' GBK bytes) are `locations`,
+  // each modified on the day of the run.
+  void check_sitemap(const QByteArray& xml, const QStringList& locations) {
+    QVERIFY(xml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    const QString ns = QStringLiteral("http://www.sitemaps.org/schemas/sitemap/0.9");
+    QXmlStreamReader reader(xml);
+    QVERIFY(reader.readNextStartElement());
+    QCOMPARE(reader.name(), QStringLiteral("urlset"));
+    QCOMPARE(reader.namespaceUri(), ns);
+    QStringList found;
+    while (reader.readNextStartElement()) {
+      QCOMPARE(reader.name(), QStringLiteral("url"));
+      QVERIFY(reader.readNextStartElement());
+      QCOMPARE(reader.name(), QStringLiteral("loc"));
+      QCOMPARE(reader.namespaceUri(), ns);
+      found << reader.readElementText();
+      QVERIFY(reader.readNextStartElement());
+      QCOMPARE(reader.name(), QStringLiteral("lastmod"));
+      const QString day = reader.readElementText();
+      QVERIFY2(
+          day == run_started_.date().toString(Qt::ISODate) || day == run_ended_.date().toString(Qt::ISODate),
+          qPrintable(day));
+      QVERIFY(!reader.readNextStartElement());  // the end of url
+    }
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    QCOMPARE(found, locations);
+  }
+
   // The closing line of a run that went through every keyword.
   QString summary_line(int pages) const {
-    return QStringLiteral("\r\n生成结束：共生成") + QString::number(pages) +
-           QStringLiteral("个页面，保存在 ") + s_.templates_path() + QLatin1Char('/') + kTemplate +
-           QStringLiteral("\r\n");
+    return QStringLiteral("\r\n") + site_line(pages) + QStringLiteral("生成结束：共生成") +
+           QString::number(pages) + QStringLiteral("个页面，保存在 ") + s_.templates_path() +
+           QLatin1Char('/') + kTemplate + QStringLiteral("\r\n");
   }
 
   void remove_pages() {
@@ -230,6 +269,9 @@ class GenerationTest : public QObject {
   void run_writesOnePagePerKeyword() {
     E2E_DO(s_.log_in(QStringLiteral("tester")));
     E2E_DO(fill_inputs(kKeywords, QString::number(kCount), kByCommission));
+    E2E_FIND(site_box, QLineEdit, s_.window(), "编辑框网站地址");
+    site_box->setText(QStringLiteral("https://shop.example.com"));
+    const auto clear_site = qScopeGuard([site_box] { site_box->clear(); });
 
     // 按钮1 cannot be clicked again while the run waits.
     int depth_at_click = 0;
@@ -257,6 +299,23 @@ class GenerationTest : public QObject {
         QVERIFY(!written.contains("href=\"" + bytes(g(product.page)) + '"'));
       }
     }
+
+    // The folder's index links both pages; its sitemap lists both under the
+    // site's address, in the shape of the sitemaps.org schema.
+    const QString folder = s_.templates_path() + QLatin1Char('/') + kTemplate + QLatin1Char('/');
+    const QByteArray index = pagloom::e2e::read_file(folder + QStringLiteral("index.htm"));
+    for (const QString& keyword : kKeywords) {
+      QVERIFY2(index.contains("<a href=\"" + bytes(g(keyword + QStringLiteral(".htm"))) + "\">" +
+                              bytes(g(keyword)) + "</a><span class=\"meta\">" +
+                              bytes(g(QStringLiteral("%1个商品").arg(kCount)))),
+               qPrintable(keyword));
+    }
+    QStringList locations;  // the keywords are in GBK byte order already
+    for (const QString& keyword : kKeywords) {
+      locations << QStringLiteral("https://shop.example.com/") +
+                       QString::fromLatin1(QUrl::toPercentEncoding(keyword + QStringLiteral(".htm")));
+    }
+    E2E_DO(check_sitemap(pagloom::e2e::read_file(folder + QStringLiteral("sitemap.xml")), locations));
 
     // One export request per keyword, for the ids of its page's products.
     const auto exports = s_.mock().requests_to(MockServices::kExportPath);
@@ -380,7 +439,7 @@ class GenerationTest : public QObject {
         << kStartLine + pass_log(kKeywords[0], kBySales, 1, false) +
                QStringLiteral("有1个商品没有取得推广链接，已用商品网址代替\r\n") +
                QStringLiteral("关键词\"") + kKeywords[0] +
-               QStringLiteral(".htm\"已停止，只生成了1个商品\r\n") + kStoppedLine
+               QStringLiteral(".htm\"已停止，只生成了1个商品\r\n") + site_line(1) + kStoppedLine
         << 1 << 1;
   }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -51,6 +52,14 @@ bool QtFileSystem::exists(const Text& path) const {
 bool QtFileSystem::is_file(const Text& path) const {
   if (path.empty()) return false;
   return QFileInfo(native_path(path)).isFile();
+}
+
+std::optional<LocalTime> QtFileSystem::modified_time(const Text& path) const {
+  if (path.empty()) return std::nullopt;
+  const QFileInfo info(native_path(path));
+  if (!info.isFile()) return std::nullopt;
+  const QDateTime t = info.lastModified();
+  return LocalTime{t.date().year(), t.date().month(), t.date().day(), t.time().hour(), t.time().minute()};
 }
 
 std::optional<Bytes> QtFileSystem::read(const Text& path) const {

@@ -15,6 +15,7 @@ class QtFileSystem final : public FileSystem {
   std::vector<Text> list(const Text& pattern, EntryKind kind) const override;
   bool exists(const Text& path) const override;
   bool is_file(const Text& path) const override;
+  std::optional<LocalTime> modified_time(const Text& path) const override;
   std::optional<Bytes> read(const Text& path) const override;
   bool write(const Text& path, const Bytes& bytes) override;
   bool remove(const Text& path) override;

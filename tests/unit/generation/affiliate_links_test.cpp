@@ -91,7 +91,7 @@ class LinkWorld : public FakeWorld {
       if (r.url.rfind(kExport, 0) == 0) out.push_back(r.url.substr(kExport.size()));
     return out;
   }
-  Text page() const { return files.content("/run/单页生成/模板/T/kw.htm"); }
+  Text page() const { return without_record(files.content("/run/单页生成/模板/T/kw.htm")); }
   Text log() const { return ui.text("编辑框8"); }
 };
 

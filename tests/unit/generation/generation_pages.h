@@ -28,4 +28,13 @@ inline Text market_listing(std::string_view id, std::string_view picture, std::s
                      "人付款</span><a>如实描述</a></div>");
 }
 
+// A written page without the record that page assembly appends for the
+// site's index (its own tests check it), so that the rest compares byte for
+// byte.
+inline Text without_record(std::string_view page) {
+  const std::size_t at = page.rfind("\r\n<!-- pagloom-page products=");
+  if (at == std::string_view::npos || !page.ends_with(" -->\r\n")) return Text(page);
+  return Text(page.substr(0, at));
+}
+
 }  // namespace pagloom::testing

@@ -36,8 +36,15 @@ const Text kStopped = "已停止生成。\r\n";
 const Text kSessionLost = "阿里妈妈登录已失效，请在登录页重新登录，登录后自动继续。\r\n";
 const Text kLoggedInAgain = "已重新登录，继续生成。\r\n";
 const Text kLoginTimedOut = "等待登录超时，生成已停止。\r\n";
-Text summary(int pages) {
-  return text_concat("生成结束：共生成", number_to_text(pages), "个页面，保存在 /run/单页生成/模板/T\r\n");
+// The line of the folder's index and sitemap, listing `listed` pages.
+Text site_line(int listed) {
+  return text_concat("已更新索引页index.htm和网站地图sitemap.xml，共", number_to_text(listed), "个页面\r\n");
+}
+// The closing lines of a run that wrote `pages` pages into a folder that
+// then holds `listed` (by default those).
+Text summary(int pages, int listed = -1) {
+  return text_concat(pages > 0 ? site_line(listed < 0 ? pages : listed) : Text(), "生成结束：共生成",
+                     number_to_text(pages), "个页面，保存在 /run/单页生成/模板/T\r\n");
 }
 
 // A logged-in window with template "T" selected, keywords "a" and "b", two
@@ -93,12 +100,19 @@ class RunWorld : public FakeWorld {
     return out;
   }
   Text page_file(std::string_view keyword) const {
-    return files.content(text_concat("/run/单页生成/模板/T/", keyword, ".htm"));
+    return without_record(files.content(text_concat("/run/单页生成/模板/T/", keyword, ".htm")));
   }
   bool has_page_file(std::string_view keyword) const {
     return files.has_file(text_concat("/run/单页生成/模板/T/", keyword, ".htm"));
   }
   Text log() const { return ui.text("编辑框8"); }
+  // Writes asked for, leaving out the folder's index and sitemap.
+  int page_writes() const {
+    return static_cast<int>(
+        std::count_if(files.write_paths.begin(), files.write_paths.end(), [](const std::string& p) {
+          return p.find("/index.") == std::string::npos && !p.ends_with("/sitemap.xml");
+        }));
+  }
   int probes() const {
     return static_cast<int>(std::count_if(http.requests.begin(), http.requests.end(),
                                           [](const HttpRequest& r) { return r.url == kLogin; }));
@@ -128,6 +142,7 @@ const Text kLogOfWholeRun =
     "开始搜寻D的信息\r\n"
     "搜寻D完毕\r\n"
     "生成关键词\"b.htm\"完毕\r\n"
+    "已更新索引页index.htm和网站地图sitemap.xml，共2个页面\r\n"
     "生成结束：共生成2个页面，保存在 /run/单页生成/模板/T\r\n";
 
 TEST(GenerationRun, WholeRunOfTwoKeywords) {
@@ -191,7 +206,7 @@ TEST_P(SuffixBox, NamesEveryPageOrRefusesTheRunBeforeAnyRequest) {
                            "文件后缀只能是1到8个英文字母或数字，不带点，例如htm或html；留空时用htm。"
                            "请修改“文件后缀”后再生成\r\n");
     EXPECT_TRUE(w.http.requests.empty());
-    EXPECT_EQ(w.files.writes, 0);
+    EXPECT_EQ(w.page_writes(), 0);
     return;
   }
   for (const char* keyword : {"a", "b"}) {
@@ -199,7 +214,7 @@ TEST_P(SuffixBox, NamesEveryPageOrRefusesTheRunBeforeAnyRequest) {
     EXPECT_TRUE(w.files.has_file(text_concat("/run/单页生成/模板/T/", file))) << file;
     EXPECT_NE(w.log().find(text_concat("生成关键词\"", file, "\"完毕")), std::string::npos) << w.log();
   }
-  EXPECT_EQ(w.files.writes, 2);
+  EXPECT_EQ(w.page_writes(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SuffixBox,
@@ -221,7 +236,7 @@ TEST(GenerationRun, KeywordListIsCheckedBeforeTheFirstSearch) {
   EXPECT_TRUE(w.has_page_file("a"));
   EXPECT_TRUE(w.has_page_file("b"));
   EXPECT_FALSE(w.has_page_file("a   "));
-  EXPECT_EQ(w.files.writes, 2);
+  EXPECT_EQ(w.page_writes(), 2);
   const Text refused =
       "跳过关键词\"a/b\"：文件名不能含有“/”或“\\”\r\n"
       "跳过关键词\"A\"：与前面的关键词重复，同名的页面只生成一次\r\n"
@@ -245,7 +260,7 @@ TEST(GenerationRun, KeywordsThatAreAllRefusedMakeNoRequestButTheProbe) {
   w.ui.texts["编辑框1"] = "a/b\r\n..";
   start_generation(w.ctx);
   EXPECT_EQ(w.searched_keywords(), std::vector<Text>{});
-  EXPECT_EQ(w.files.writes, 0);
+  EXPECT_EQ(w.page_writes(), 0);
   EXPECT_TRUE(w.log().ends_with("生成结束：共生成0个页面，跳过2个关键词，保存在 /run/单页生成/模板/T\r\n"))
       << w.log();
 }
@@ -336,7 +351,7 @@ const Text kStoppedBeforeParsing = kStart + kSearching;
 const Text kStoppedBeforeProducts = kStart + kSearching + kParsed + kProducts;
 // Page a is whole; the stop is seen before the search of b.
 const Text kStoppedAfterPage =
-    kStoppedBeforeProducts + product_lines("红帽") + end_line("a") + "\r\n" + kStopped;
+    kStoppedBeforeProducts + product_lines("红帽") + end_line("a") + "\r\n" + site_line(1) + kStopped;
 
 INSTANTIATE_TEST_SUITE_P(
     DelayIndex, StopDuringDelay,
@@ -359,7 +374,7 @@ TEST(GenerationRun, StopDuringAProductCutsThePageShortAndSaysSo) {
   });
   start_generation(w.ctx);
   EXPECT_EQ(w.log(), kStoppedBeforeProducts + product_lines("红帽") +
-                         "关键词\"a.htm\"已停止，只生成了1个商品\r\n" + kStopped);
+                         "关键词\"a.htm\"已停止，只生成了1个商品\r\n" + site_line(1) + kStopped);
   EXPECT_EQ(w.http.requests.size(), requests_at_stop);
   EXPECT_EQ(w.page_file("a"), "<h1>a</h1><li>1:红帽@12.50</li><p>end</p>");
   EXPECT_FALSE(w.has_page_file("b"));
@@ -373,7 +388,7 @@ TEST(GenerationRun, StopDuringAProductKeepsTheEarlierPageAndSaysSo) {
   EXPECT_EQ(w.log(), kStoppedBeforeProducts + product_lines("红帽") +
                          "关键词\"a.htm\"已停止，原有的页面没有替换\r\n" + kStopped);
   EXPECT_EQ(w.page_file("a"), "the whole page of an earlier run");
-  EXPECT_EQ(w.files.writes, 0);
+  EXPECT_EQ(w.page_writes(), 0);
 }
 
 // ---- fewer products than asked for, or none ----
@@ -397,9 +412,9 @@ TEST(GenerationRun, KeywordWithoutProductsKeepsItsOldPageAndTheRunGoesOn) {
   start_generation(w.ctx);
   EXPECT_EQ(w.log(), kStart + kSearching + kParsed + "没有找到关键词\"none\"的商品，未生成页面\r\n" +
                          kSearching + kParsed + kProducts + product_lines("红帽") + end_line("a") + "\r\n" +
-                         summary(1));
+                         summary(1, 2));
   EXPECT_EQ(w.page_file("none"), "a page of an earlier run");
-  EXPECT_EQ(w.files.writes, 1);
+  EXPECT_EQ(w.page_writes(), 1);
   EXPECT_EQ(w.probes(), 2);  // the start check and the one for "none"
   EXPECT_EQ(w.ui.text("按钮2"), "登陆成功");
 }
@@ -452,7 +467,7 @@ TEST_F(SessionLost, PausesOnTheLoginPageAndRedoesTheKeywordAfterANewLogin) {
   EXPECT_EQ(w.log(), log_until_lost() + kLoggedInAgain + kSearching + kParsed + kProducts +
                          product_lines("C") + product_lines("D") + end_line("b") + "\r\n" + summary(2));
   EXPECT_EQ(w.page_file("b"), "<h1>b</h1><li>1:C@4</li><li>2:D@5</li><p>end</p>");
-  EXPECT_EQ(w.files.writes, 2);  // a, then b once
+  EXPECT_EQ(w.page_writes(), 2);  // a, then b once
   EXPECT_EQ(w.searched_keywords(), (std::vector<Text>{"a", "b", "b"}));
   EXPECT_EQ(waits, 2);
   EXPECT_EQ(w.probes(), 4);  // start, after the empty search, two while waiting
@@ -502,13 +517,14 @@ TEST_F(SessionLost, AnExportThatMeetsTheLoginPageRedoesTheKeyword) {
   EXPECT_EQ(exports, 2);
   EXPECT_EQ(waits, 1);
   EXPECT_EQ(w.searched_keywords(), (std::vector<Text>{"a", "a"}));
-  EXPECT_EQ(w.files.writes, 3);  // the two exports, then page a once
+  EXPECT_EQ(w.page_writes(), 3);  // the two exports, then page a once
   EXPECT_EQ(w.page_file("a"), "<a href=\"http://aff/1\">红帽</a><a href=\"http://aff/2\">蓝帽</a>");
   const Text log = w.log();
   EXPECT_NE(log.find(kSessionLost), Text::npos);
   EXPECT_NE(log.find(text_concat(kSessionLost, kLoggedInAgain, kSearching)), Text::npos) << log;
   EXPECT_EQ(log.find("已用商品网址代替"), Text::npos) << log;
-  EXPECT_TRUE(log.ends_with(text_concat("已取得2个推广链接\r\n", end_line("a"), "\r\n", summary(1)))) << log;
+  EXPECT_TRUE(log.ends_with(text_concat("已取得2个推广链接\r\n", end_line("a"), "\r\n", summary(1, 2))))
+      << log;
 }
 
 TEST_F(SessionLost, EndsTheRunAfterTenMinutesWithoutALogin) {
@@ -517,7 +533,7 @@ TEST_F(SessionLost, EndsTheRunAfterTenMinutesWithoutALogin) {
     if (wait == 1) lost_at = w.ui.clock_ms - kProbeInterval - 1;
   };
   start_generation(w.ctx);
-  EXPECT_EQ(w.log(), log_until_lost() + kLoginTimedOut);
+  EXPECT_EQ(w.log(), log_until_lost() + kLoginTimedOut + site_line(2));
   EXPECT_EQ(waits, 200);  // one probe every 3 s for 10 minutes
   EXPECT_GE(w.ui.clock_ms - lost_at, 10 * 60 * 1000);
   EXPECT_EQ(w.probes(), 2 + 200);
@@ -532,7 +548,7 @@ TEST_F(SessionLost, StopWhileWaitingEndsTheRunWithoutAnotherProbe) {
     if (wait == 3) w.ctx.state.stop_requested = 1;
   };
   start_generation(w.ctx);
-  EXPECT_EQ(w.log(), log_until_lost() + kStopped);
+  EXPECT_EQ(w.log(), log_until_lost() + site_line(2) + kStopped);
   EXPECT_EQ(w.probes(), 2 + 2);
   EXPECT_EQ(w.page_file("b"), "page b of an earlier run");
   EXPECT_FALSE(w.ctx.state.job.has_value());
@@ -574,7 +590,7 @@ TEST_P(StartChecks, StopWithTheirMessageInOrder) {
   EXPECT_EQ(w.ui.row_count("超级列表框转换链接"), 0);
   EXPECT_EQ(w.ui.page("选择夹2"), 2);
   EXPECT_EQ(w.ui.delays, std::vector<int>{500});
-  EXPECT_EQ(w.files.writes, 0);
+  EXPECT_EQ(w.page_writes(), 0);
   EXPECT_FALSE(w.ctx.state.job.has_value());
 }
 
@@ -633,7 +649,7 @@ TEST(GenerationRun, ChangesDuringTheRunReachNoPage) {
   }
   EXPECT_EQ(w.page_file("a"), "<h1>a</h1><li>1:红帽@12.50</li><p>end</p>");
   EXPECT_EQ(w.page_file("b"), "<h1>b</h1><li>1:C@4</li><p>end</p>");
-  EXPECT_EQ(w.files.writes, 2);
+  EXPECT_EQ(w.page_writes(), 2);
   // The editor is the user's: the run leaves it alone.
   EXPECT_EQ(w.ui.text("编辑框3"), "edited head");
 }

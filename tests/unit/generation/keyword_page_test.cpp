@@ -96,7 +96,7 @@ class PageWorld : public FakeWorld {
     }
   }
   Text page_file(std::string_view keyword) const {
-    return files.content(text_concat("/run/单页生成/模板/T/", keyword, ".htm"));
+    return without_record(files.content(text_concat("/run/单页生成/模板/T/", keyword, ".htm")));
   }
 };
 
