@@ -79,6 +79,7 @@ class NoFiles final : public FileSystem {
   bool remove(const Text&) override { return false; }
   bool create_folder(const Text&) override { return false; }
   bool is_safe_name(const Text&) const override { return true; }
+  Text temporary_folder() const override { return {}; }
   bool name_fits(const Text&) const override { return true; }
 };
 

@@ -45,6 +45,10 @@ class FileSystem {
   // Creates one folder whose parent must exist.
   virtual bool create_folder(const Text& path) = 0;
 
+  // A folder of the program's own for files that live as long as the
+  // program (a preview page); empty when there is none.
+  [[nodiscard]] virtual Text temporary_folder() const = 0;
+
   // True when `name`, as the file system will see it once decoded from GBK,
   // is exactly one path component: not empty, not "." or "..", no "/" or
   // "\", no control character, and every byte part of a valid character. A

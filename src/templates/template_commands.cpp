@@ -1,6 +1,7 @@
 #include "templates/template_commands.h"
 
 #include "platform/controls.h"
+#include "templates/sample_preview.h"
 #include "templates/template_store.h"
 #include "web/web.h"
 
@@ -30,6 +31,26 @@ Text template_tail(std::string_view t) {
   if (end != -1) return Text(t.substr(static_cast<std::size_t>(end - 1) + kLoopEnd.size()));
   if (start == -1) return Text(t);
   return Text(t.substr(static_cast<std::size_t>(start - 1) + kLoopStart.size()));
+}
+
+bool editor_is_empty(const Context& ctx) {
+  return ctx.ui.text(kHeadBox).empty() && ctx.ui.text(kLoopBox).empty() && ctx.ui.text(kTailBox).empty();
+}
+
+enum class SamplePreview { Shown, NothingToShow, NotWritten };
+
+// Shows the template in the editor, filled with sample products, from a
+// file in the temporary folder.
+SamplePreview show_sample_preview(Context& ctx) {
+  if (editor_is_empty(ctx)) return SamplePreview::NothingToShow;
+  const Text folder = ctx.files.temporary_folder();
+  if (folder.empty()) return SamplePreview::NotWritten;
+  const Text path = text_concat(folder, "/模板预览.htm");
+  const Text page =
+      sample_page(ctx.ui.text(kHeadBox), ctx.ui.text(kLoopBox), ctx.ui.text(kTailBox), ctx.ui.local_time());
+  if (!ctx.files.write(path, text_to_bytes(page))) return SamplePreview::NotWritten;
+  ctx.ui.navigate(kPreviewViewer, path);
+  return SamplePreview::Shown;
 }
 
 }  // namespace
@@ -99,15 +120,27 @@ void show_preview(Context& ctx) {
   if (has_preview_file(ctx)) {
     ctx.ui.navigate(kPreviewViewer, preview_file_path(ctx, selected_template_name(ctx)));
     load_template_into_editor(ctx);
-  } else {
-    ctx.ui.message(text_concat("您没把预览文件放在指定位置，请按张以下方式放入。例如：", ctx.run_directory,
-                               "/单页生成/模板/高贵大气/效果预览.htm"));
+    return;
+  }
+  // An empty editor first takes the selected template, as the editor page does.
+  if (editor_is_empty(ctx) && has_template_file(ctx)) load_template_into_editor(ctx);
+  switch (show_sample_preview(ctx)) {
+    case SamplePreview::Shown:
+      break;
+    case SamplePreview::NothingToShow:
+      ctx.ui.message("没有可以预览的模板：请先选择模板，或在“模板制作”里做好模板再预览。");
+      break;
+    case SamplePreview::NotWritten:
+      ctx.ui.message("无法生成模板预览：临时文件写入失败。");
+      break;
   }
 }
 
 void select_template(Context& ctx) {
-  ctx.ui.navigate(kPreviewViewer, preview_file_path(ctx, selected_template_name(ctx)));
+  const bool has_preview = has_preview_file(ctx);
+  if (has_preview) ctx.ui.navigate(kPreviewViewer, preview_file_path(ctx, selected_template_name(ctx)));
   load_template_into_editor(ctx);
+  if (!has_preview) (void)show_sample_preview(ctx);
 }
 
 void open_template_folder(Context& ctx) {

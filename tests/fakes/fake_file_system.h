@@ -130,6 +130,9 @@ class FakeFileSystem final : public FileSystem {
     folders.insert(p);
     return true;
   }
+  // "" stands for a system without a temporary folder.
+  Text temporary = "/tmp/pagloom";
+  Text temporary_folder() const override { return temporary; }
   bool is_safe_name(const Text& name) const override {
     if (name.empty() || name == "." || name == "..") return false;
     for (std::size_t i = 0; i < name.size();) {

@@ -198,8 +198,8 @@ class JobsTest : public QObject {
     const auto restore = qScopeGuard([this] {
       pagloom::MessageBoxes::set_auto_answer([this](const QString& text) { s_.messages << text; });
     });
-    const QString missing = QStringLiteral("您没把预览文件放在指定位置，请按张以下方式放入。例如：") +
-                            s_.run_path() + QStringLiteral("/单页生成/模板/高贵大气/效果预览.htm");
+    // 按钮10 stays usable during a run and, with nothing converted, says so.
+    const QString missing = QStringLiteral("没有可以保存的淘宝客链接，请先转换。");
     const auto open_box = [&missing]() -> QMessageBox* {
       for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(w);
@@ -207,8 +207,8 @@ class JobsTest : public QObject {
       }
       return nullptr;
     };
-    const auto preview = when_logged(QStringLiteral("搜寻完毕"), [this] {
-      QTest::mouseClick(s_.window().findChild<QRadioButton*>(QStringLiteral("单选框2")), Qt::LeftButton);
+    const auto save_click = when_logged(QStringLiteral("搜寻完毕"), [this] {
+      s_.window().findChild<QPushButton*>(QStringLiteral("按钮10"))->click();
     });
     // Were the box to hold the run, it is closed after a while so that the
     // test ends; the run has then ended after the box, not before.

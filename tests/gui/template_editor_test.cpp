@@ -152,13 +152,29 @@ class TemplateEditorTest : public QObject {
     QTRY_COMPARE(view->title(), QStringLiteral("真丝围巾 - 精选好物推荐"));
     QCOMPARE(s_.messages, QStringList());
 
-    // The new template has no sample page, and the user is told so.
+    // The new template has no preview page: the preview shows it filled
+    // with sample products, from a temporary file, without a message.
     pick(kNewName);
     s_.messages.clear();
     QTest::mouseClick(preview, Qt::LeftButton);
     QCOMPARE(s_.ui().page(g("选择夹2")), 3);
-    QCOMPARE(s_.messages.size(), 1);
-    QVERIFY(s_.messages[0].startsWith(QStringLiteral("您没把预览文件放在指定位置")));
+    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("示例关键词 - 精选好物推荐"),
+                              pagloom::e2e::kLoadTimeoutMs);
+    QVERIFY(view->url().isLocalFile());
+    QVERIFY(!view->url().toLocalFile().startsWith(s_.run_path()));
+    QString text;
+    view->page()->toPlainText([&text](const QString& t) { text = t; });
+    QTRY_VERIFY(text.contains(QStringLiteral("示例商品三")));
+    QVERIFY(!text.contains(QStringLiteral("[#")));
+    QCOMPARE(s_.messages, QStringList());
+
+    // A missing local file shows a plain note, never the engine's error page.
+    s_.ui().navigate(g("超文本浏览框2"), g(s_.run_path() + QStringLiteral("/没有这个文件.htm")));
+    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("找不到文件"), pagloom::e2e::kLoadTimeoutMs);
+    text.clear();
+    view->page()->toPlainText([&text](const QString& t) { text = t; });
+    QTRY_VERIFY(!text.isEmpty());
+    QVERIFY2(!text.contains(QStringLiteral("ERR_FILE_NOT_FOUND")), qPrintable(text));
   }
 
   // A character typed into the head changes only that character's bytes in

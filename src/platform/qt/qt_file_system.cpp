@@ -124,4 +124,10 @@ bool QtFileSystem::name_fits(const Text& name) const {
   return QFile::encodeName(from_gbk(name)).size() + kSaveFileSuffix <= kNameMax;
 }
 
+Text QtFileSystem::temporary_folder() const {
+  if (!temporary_) temporary_ = std::make_unique<QTemporaryDir>();
+  if (!temporary_->isValid()) return {};
+  return to_gbk_exact(temporary_->path()).value_or(Text());
+}
+
 }  // namespace pagloom

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
+#include <memory>
 
 #include "platform/file_system.h"
 
@@ -22,6 +24,11 @@ class QtFileSystem final : public FileSystem {
   bool create_folder(const Text& path) override;
   bool is_safe_name(const Text& name) const override;
   bool name_fits(const Text& name) const override;
+  Text temporary_folder() const override;
+
+ private:
+  // Made on first use, removed with the file system.
+  mutable std::unique_ptr<QTemporaryDir> temporary_;
 };
 
 }  // namespace pagloom

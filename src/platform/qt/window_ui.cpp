@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -323,6 +324,14 @@ void WindowUi::navigate(std::string_view name, const Text& address) {
   if (!view) return;
   const QUrl url = address_url(address);
   requested_[view] = url;
+  if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isFile()) {
+    // The engine would show its own error page, in English: say it plainly.
+    view->setHtml(
+        QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>找不到文件</title>"
+                       "</head><body><p>找不到文件：%1</p></body></html>")
+            .arg(url.toLocalFile().toHtmlEscaped()));
+    return;
+  }
   view->load(url);
 }
 

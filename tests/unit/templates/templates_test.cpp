@@ -6,6 +6,7 @@
 #include <random>
 
 #include "fakes/fake_context.h"
+#include "templates/sample_preview.h"
 #include "templates/template_commands.h"
 #include "templates/template_store.h"
 
@@ -260,14 +261,16 @@ TEST_F(Templates, PageCommandsLoadOrExplain) {
   EXPECT_EQ(w.ui.page("选择夹2"), 1);
   EXPECT_EQ(field(4), "L");
 
-  // No preview page: the message, the page switched, the fields kept.
+  // No preview page: the editor's template with sample products, the page
+  // switched, the fields kept.
+  w.files.add_folder("/tmp/pagloom");
   w.ui.set_text("编辑框4", "edited");
   show_preview(w.ctx);
   EXPECT_EQ(w.ui.page("选择夹2"), 3);
   EXPECT_EQ(field(4), "edited");
-  ASSERT_EQ(w.ui.messages.size(), 1u);
-  EXPECT_EQ(w.ui.messages[0],
-            "您没把预览文件放在指定位置，请按张以下方式放入。例如：/run/单页生成/模板/高贵大气/效果预览.htm");
+  EXPECT_TRUE(w.ui.messages.empty());
+  EXPECT_EQ(w.ui.current_address("超文本浏览框2"), "/tmp/pagloom/模板预览.htm");
+  EXPECT_EQ(w.files.content("/tmp/pagloom/模板预览.htm"), "HeditededitededitedT");
 
   w.files.add_file(text_concat(kStore, "a/效果预览.htm"), "p");
   show_preview(w.ctx);
@@ -287,9 +290,83 @@ TEST_F(Templates, EditorCommandExplainsAMissingTemplateFile) {
             "您没把模板放在指定位置，请按张以下方式放入。例如：/run/单页生成/模板/高贵大气/模板文件.htm");
 }
 
+TEST_F(Templates, PreviewWithoutAPreviewPageShowsTheSampleOrSaysWhyNot) {
+  add_template("a",
+               "<h1>[#关键词#]</h1>[#商品循环开始#]<li>[#商品标题#]</li>[#商品循环结束#]<p>[#更新时间#]</p>");
+  add_template("empty", "");
+  w.files.add_folder("/tmp/pagloom");
+  w.ui.now = {2026, 7, 8, 9, 10};
+  const Text sample = "/tmp/pagloom/模板预览.htm";
+
+  // An empty editor takes the selected template first.
+  scan_and_select(0);
+  show_preview(w.ctx);
+  EXPECT_EQ(field(2), "a");
+  EXPECT_EQ(w.files.content(sample),
+            "<h1>示例关键词</h1><li>示例商品一 纯棉圆领短袖T恤</li><li>示例商品二 保温杯 500毫升</li>"
+            "<li>示例商品三 无线蓝牙耳机</li><p>2026-07-08 09:10</p>");
+  EXPECT_EQ(w.ui.navigations["超文本浏览框2"], std::vector<Text>{sample});
+  EXPECT_TRUE(w.ui.messages.empty());
+
+  // Selecting a template without a preview page shows its sample, never the missing file.
+  w.ui.list_select("列表框1", 1);
+  select_template(w.ctx);
+  EXPECT_EQ(w.ui.navigations["超文本浏览框2"], std::vector<Text>{sample});  // nothing to show
+  new_template(w.ctx);
+  show_preview(w.ctx);
+  EXPECT_EQ(w.ui.messages,
+            std::vector<Text>{"没有可以预览的模板：请先选择模板，或在“模板制作”里做好模板再预览。"});
+
+  w.ui.set_text("编辑框4", "<li>[#商品排名#]</li>");
+  w.files.temporary = "";
+  show_preview(w.ctx);
+  EXPECT_EQ(w.ui.messages.back(), "无法生成模板预览：临时文件写入失败。");
+  EXPECT_EQ(w.ui.navigations["超文本浏览框2"].size(), 1u);
+}
+
+TEST(SamplePreview, FillsEveryPlaceholderOfThreeProducts) {
+  const Text page = sample_page(
+      "<h1>[#关键词#] [#更新时间#]</h1>",
+      "<li>[#商品排名#]|[#商品标题#]|[#商品价格#]|[#商品销售量#]|[#卖家昵称#]|[#商品网址#]|[#推广链接#]|"
+      "<img src=\"[#商品图片地址#]_210x210.jpg\">|[#更新时间#]|[#关键词#]</li>",
+      "<p>[#关键词#]</p>", {2026, 7, 8, 9, 10});
+  EXPECT_EQ(page.find("[#"), Text::npos) << page;
+  EXPECT_EQ(text_split(page, "<li>").size(), 4u);
+  const std::string picture = sample_picture_address();
+  EXPECT_NE(page.find("<li>3|示例商品三 无线蓝牙耳机|199.00|342|示例数码专卖店|#|#|<img src=\"" + picture +
+                      "_210x210.jpg\">|2026-07-08 09:10|示例关键词</li>"),
+            Text::npos)
+      << page;
+}
+
+TEST(SamplePreview, PictureIsAWholeBitmap) {
+  const std::string address = sample_picture_address();
+  const std::string_view prefix = "data:image/bmp,";
+  ASSERT_TRUE(address.starts_with(prefix));
+  std::string bmp;
+  for (std::size_t i = prefix.size(); i + 2 < address.size() + 1; i += 3) {
+    ASSERT_EQ(address[i], '%');
+    bmp.push_back(static_cast<char>(std::stoi(address.substr(i + 1, 2), nullptr, 16)));
+  }
+  const auto le32 = [&](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(bmp[at])) |
+           static_cast<unsigned>(static_cast<unsigned char>(bmp[at + 1])) << 8 |
+           static_cast<unsigned>(static_cast<unsigned char>(bmp[at + 2])) << 16 |
+           static_cast<unsigned>(static_cast<unsigned char>(bmp[at + 3])) << 24;
+  };
+  ASSERT_GE(bmp.size(), 54u);
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(le32(2), bmp.size());
+  EXPECT_EQ(le32(10), 54u);
+  EXPECT_EQ(le32(18), 16u);
+  EXPECT_EQ(le32(22), 16u);
+  EXPECT_EQ(bmp.size(), 54u + 16 * 16 * 3);
+}
+
 TEST_F(Templates, UserSelectionShowsThePreviewAndLoads) {
   add_template("a", "1[#商品循环开始#]2[#商品循环结束#]3");
   add_template("b", "4[#商品循环开始#]5[#商品循环结束#]6");
+  w.files.add_file(text_concat(kStore, "b/效果预览.htm"), "p");
   scan_and_select(1);
   const int page_before = w.ui.page("选择夹2");
   select_template(w.ctx);
