@@ -2,6 +2,7 @@
 // fields, an edited copy is saved under a new name and listed, and the
 // preview page shows a template's sample page.
 
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -208,6 +209,53 @@ class TemplateEditorTest : public QObject {
       QCOMPARE(pagloom::e2e::read_file(file),
                lines({"<html>", "<title>[#关键词#]</title>新", "<ul>"}) + loop);
     }
+  }
+
+  // A head of one 10 MB line loads and reaches its end at once: the box
+  // shows the line cut, with a note, and takes no typing; saving keeps every
+  // byte. A template of short lines makes the box editable again.
+  void editor_staysResponsiveWithAHugeLine() {
+    E2E_FIND(head, QPlainTextEdit, s_.window(), "编辑框3");
+    E2E_FIND(save, QPushButton, s_.window(), "按钮3");
+    E2E_FIND(editor, QRadioButton, s_.window(), "单选框3");
+    const QString file = template_file(QStringLiteral("basic"));
+    QByteArray line;
+    while (line.size() < 10 << 20) line += bytes(g("<div class=\"a\">商品</div>"));
+    const QByteArray content =
+        "<html>\r\n" + line + "\r\n" + bytes(g("[#商品循环开始#]<i>[#商品循环结束#]</html>"));
+    QVERIFY(pagloom::e2e::write_file(file, content));
+    s_.ui().list_select(g("列表框1"), 0);
+    QElapsedTimer timer;
+    timer.start();
+    QTest::mouseClick(editor, Qt::LeftButton);  // loads the selected template
+    head->setFocus();
+    QTest::keyClick(head, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(head, Qt::Key_Home, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY(head->isReadOnly());
+    QVERIFY(!head->toolTip().isEmpty());
+    QVERIFY(head->toPlainText().size() < 200'000);
+    QVERIFY(head->toPlainText().contains(QStringLiteral("过长，只显示前100000个")));
+    QTest::keyClick(head, Qt::Key_A);
+    QTest::keyClick(head, Qt::Key_V, Qt::ControlModifier);
+
+    s_.messages.clear();
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(s_.messages, QStringList{QStringLiteral("保存模板成功")});
+    const QByteArray saved = pagloom::e2e::read_file(file);
+    qsizetype differs = 0;
+    while (differs < std::min(saved.size(), content.size()) && saved[differs] == content[differs]) ++differs;
+    QVERIFY2(saved == content, qPrintable(QStringLiteral("%1 bytes saved of %2, first difference at %3: %4")
+                                              .arg(saved.size())
+                                              .arg(content.size())
+                                              .arg(differs)
+                                              .arg(QString::fromLatin1(saved.mid(differs, 40).toHex()))));
+
+    QVERIFY(pagloom::e2e::write_file(file, bytes(g("<b>[#商品循环开始#]<i>[#商品循环结束#]</b>"))));
+    QTest::mouseClick(editor, Qt::LeftButton);
+    QVERIFY(!head->isReadOnly());
+    QCOMPARE(bytes(s_.ui().text(g("编辑框3"))), bytes(g("<b>")));
   }
 };
 

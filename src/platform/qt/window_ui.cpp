@@ -19,6 +19,7 @@
 #include <QWebEngineView>
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <vector>
 
 #include "platform/qt/dialogs.h"
@@ -65,6 +66,61 @@ QString for_display(const QWidget* w, const Text& text, const QString& line_brea
   QString s = from_gbk(text);
   if (shows_line_breaks(w) && line_break != QStringLiteral("\n")) s.replace(line_break, QStringLiteral("\n"));
   return s;
+}
+
+// Qt lays a paragraph out whole, again on every change and cursor move: a
+// line of megabytes takes seconds to show and as long for each key press (a
+// 10 MB line: minutes on ctrl+End). Such lines are shown cut, with a note,
+// in a read-only box; the text set is kept whole and is what is read back.
+constexpr qsizetype kLongestShownLine = 100'000;
+constexpr char kCutProperty[] = "pagloomCutLines";
+constexpr char kReadOnlyProperty[] = "pagloomReadOnly";
+constexpr char kToolTipProperty[] = "pagloomToolTip";
+
+// `shown` with every line longer than kLongestShownLine cut there and
+// marked; nullopt when no line is that long.
+std::optional<QString> cut_long_lines(const QString& shown) {
+  if (shown.size() <= kLongestShownLine) return std::nullopt;
+  QString out;
+  bool cut = false;
+  for (qsizetype start = 0; start <= shown.size();) {
+    qsizetype end = shown.indexOf(QLatin1Char('\n'), start);
+    if (end < 0) end = shown.size();
+    const qsizetype length = end - start;
+    if (length > kLongestShownLine) {
+      cut = true;
+      out += QStringView(shown).mid(start, kLongestShownLine);
+      out += QStringLiteral("……【此行共%1个字符，过长，只显示前%2个；本框只读，保存时原样保留全部内容】")
+                 .arg(length)
+                 .arg(kLongestShownLine);
+    } else {
+      out += QStringView(shown).mid(start, length);
+    }
+    if (end < shown.size()) out += QLatin1Char('\n');
+    start = end + 1;
+  }
+  if (!cut) return std::nullopt;
+  return out;
+}
+
+// Shows `shown` in `box`, its long lines cut (the box read-only meanwhile);
+// a box that no longer needs cutting gets its own read-only state and tool
+// tip back.
+void show_in_box(QPlainTextEdit* box, const QString& shown) {
+  const std::optional<QString> cut = cut_long_lines(shown);
+  const bool was_cut = box->property(kCutProperty).toBool();
+  if (cut && !was_cut) {
+    box->setProperty(kCutProperty, true);
+    box->setProperty(kReadOnlyProperty, box->isReadOnly());
+    box->setProperty(kToolTipProperty, box->toolTip());
+    box->setReadOnly(true);
+    box->setToolTip(QStringLiteral("此框中有过长的行，只显示开头；此框只读，保存时原样保留全部内容。"));
+  } else if (!cut && was_cut) {
+    box->setProperty(kCutProperty, false);
+    box->setReadOnly(box->property(kReadOnlyProperty).toBool());
+    box->setToolTip(box->property(kToolTipProperty).toString());
+  }
+  box->setPlainText(cut ? *cut : shown);
 }
 
 // What the control shows now, as Qt text.
@@ -160,7 +216,7 @@ void WindowUi::set_text(std::string_view name, const Text& text) {
   const QString shown = for_display(w, text, line_break(w));
   ++writing_;
   if (box) {
-    box->setPlainText(shown);
+    show_in_box(box, shown);
   } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
     edit->setText(shown);
   } else if (auto* label = qobject_cast<QLabel*>(w)) {
