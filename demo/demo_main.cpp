@@ -3,7 +3,9 @@
 // the login page, then generate pages or convert links as with the real
 // services. Opening <services>/logout-all.do in any browser ends the session,
 // so that a run can be seen pausing on the login page and resuming after a
-// new login.
+// new login; opening <services>/arm-verification.do?searches=3 makes the
+// marketplace answer a verification page after three more searches, which the
+// run shows in the login viewer and gets past once its button is pressed.
 #include <QApplication>
 #include <QDir>
 #include <cstdio>
@@ -31,6 +33,14 @@ int main(int argc, char** argv) {
       "  once you log in again there.\n",
       qPrintable(services.url(QString::fromLatin1(pagloom::testing::MockServices::kEndSessionsPath))),
       qPrintable(services.url(QString::fromLatin1(pagloom::testing::MockServices::kEndSessionsPath))));
+  const QString arm =
+      services.url(QString::fromLatin1(pagloom::testing::MockServices::kArmVerificationPath)) +
+      QStringLiteral("?searches=3");
+  std::printf(
+      "pagloom-demo: to see a verification page during a run, open %s in any browser\n"
+      "  (or: curl '%s'): after 3 more marketplace searches every search is redirected to a\n"
+      "  verification page; the run shows it on the login page and goes on once you press its button.\n",
+      qPrintable(arm), qPrintable(arm));
   std::fflush(stdout);
 
   pagloom::MainWindow window(services.endpoints(), QCoreApplication::applicationDirPath().toStdString());

@@ -119,6 +119,7 @@ RunEnd run_keyword(Context& ctx, const RunInputs& run, const Text& keyword, Tall
         text_concat(ctx.endpoints.service_host, kSearchPath, kSortKeys[static_cast<std::size_t>(sort_order)],
                     kSearchQuery, percent_encode_query_value(keyword), kSearchTail),
         "POST");
+    if (ctx.state.verification == VerificationEnd::TimedOut) return RunEnd::TimedOut;
     ctx.ui.delay(200);
     ctx.ui.append_log(text_concat("正在", ctx.ui.combo_item(kSortOrderBox, sort_order), "搜寻。。。\r\n"));
     if (stop_seen(ctx)) return RunEnd::Stopped;
@@ -154,6 +155,7 @@ RunEnd run_keyword(Context& ctx, const RunInputs& run, const Text& keyword, Tall
     if (stop_seen(ctx)) return RunEnd::Stopped;
 
     const KeywordPageResult made = build_keyword_page(ctx, run.page);
+    if (made.timed_out) return RunEnd::TimedOut;
     if (made.session_lost) {
       // The affiliate export met the login page: the same way back as a
       // search that did, and the keyword is made again.

@@ -138,6 +138,12 @@ KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs) {
         ctx,
         text_concat(ctx.endpoints.marketplace_host, "/search?q=", percent_encode_query_value(product.title)),
         "POST");
+    if (ctx.state.verification != VerificationEnd::None) {
+      // No answer came past a verification page: the product is not missing
+      // from the marketplace, it was never looked up.
+      result.stopped = true;
+      break;
+    }
     ctx.ui.delay(200);
     const std::optional<ProductDetails> details = cut_product_details(page, product.item_id);
     ctx.ui.delay(200);
@@ -158,6 +164,10 @@ KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs) {
   std::vector<Text> item_ids;
   for (const Card& card : cards) item_ids.push_back(card.product.item_id);
   const AffiliateLinks links = affiliate_links_for_page(ctx, inputs.loop_code, item_ids);
+  if (ctx.state.verification == VerificationEnd::TimedOut) {
+    result.timed_out = true;
+    return result;
+  }
   if (links.session_lost) {
     result.session_lost = true;
     return result;

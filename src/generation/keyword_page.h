@@ -47,6 +47,7 @@ struct KeywordPageResult {
   bool kept_existing = false;  // stopped, and the page that was there already was left alone
   bool written = false;        // the page file was written
   bool session_lost = false;   // the affiliate export met the login page; nothing was written
+  bool timed_out = false;      // a verification page was not solved in time; nothing was written
 };
 
 // Builds and writes the page of ctx.state.current_keyword from the first
@@ -55,7 +56,10 @@ struct KeywordPageResult {
 // checked before every marketplace request; a page cut short by a stop is
 // written only where no page of that name exists, so that a stop never makes
 // a page worse. When the loop code asks for affiliate links and the export
-// shows that the session has ended, no page is written.
+// shows that the session has ended, no page is written. A request that met a
+// verification page waits for it (web/verification.h): a stop during that
+// wait ends the products there, and a wait that runs out of time leaves the
+// page unwritten.
 KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs);
 
 }  // namespace pagloom

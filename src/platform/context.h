@@ -23,6 +23,11 @@
 
 namespace pagloom {
 
+// How a job's wait at a verification page ended when it ended without an
+// answer: by a stop, or after its time limit. Either way the request gave
+// nothing and the job ends; after TimedOut it writes nothing it was making.
+enum class VerificationEnd { None, Stopped, TimedOut };
+
 struct SharedState {
   int stop_requested = 0;    // set by 按钮5 or a close during a job, polled by the jobs
   Text current_keyword;      // the keyword whose page is being made
@@ -30,6 +35,7 @@ struct SharedState {
   // The job under way (see JobScope), and who hears of each job's start and end.
   std::optional<JobKind> job;
   JobObserver* job_observer = nullptr;
+  VerificationEnd verification = VerificationEnd::None;  // cleared when a job starts
 };
 
 struct Context {

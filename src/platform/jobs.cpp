@@ -9,6 +9,7 @@ JobScope::JobScope(SharedState& state, JobKind kind) : state_(state), kind_(kind
   began_ = true;
   state_.job = kind;
   state_.stop_requested = 0;
+  state_.verification = VerificationEnd::None;
   if (state_.job_observer) state_.job_observer->job_began(kind);
 }
 

@@ -24,7 +24,8 @@ struct SharedState;
 
 // Begins a job of `kind` unless one is under way already (then began() is
 // false and nothing changes): clears the stop request, so that a stop between
-// jobs has no effect on the next one, and tells the observer. Ends the job
+// jobs has no effect on the next one, and how the last one's verification
+// wait ended, and tells the observer. Ends the job
 // when destroyed.
 class JobScope {
  public:

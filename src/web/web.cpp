@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "web/verification.h"
+
 namespace pagloom {
 namespace {
 
@@ -18,9 +20,15 @@ void log_over_limit(Context& ctx, std::string_view address, std::size_t limit) {
                                 "MB，已停止读取\r\n"));
 }
 
-HttpResponse send_limited(Context& ctx, HttpRequest& request, std::string_view address, std::size_t limit) {
+// A job's requests get past verification pages (send_past_verification); the
+// login probe's does not wait: it only asks whether the session is there.
+enum class Gate { PastVerification, Direct };
+
+HttpResponse send_limited(Context& ctx, HttpRequest& request, std::string_view address, std::size_t limit,
+                          Gate gate = Gate::PastVerification) {
   request.max_body_bytes = limit;
-  HttpResponse response = ctx.http.send(request);
+  HttpResponse response =
+      gate == Gate::PastVerification ? send_past_verification(ctx, request) : ctx.http.send(request);
   if (response.over_limit) {
     // The first part of an oversized answer is no page and no workbook.
     response.body.clear();
@@ -30,9 +38,9 @@ HttpResponse send_limited(Context& ctx, HttpRequest& request, std::string_view a
   return response;
 }
 
-}  // namespace
 
-Text fetch_text(Context& ctx, std::string_view address, std::string_view method, std::string_view body) {
+Text fetch_text_through(Context& ctx, std::string_view address, std::string_view method,
+                        std::string_view body, Gate gate) {
   if (address.empty()) return {};
   if (!is_web_address(address)) {
     const std::optional<Bytes> content = ctx.files.read(Text(local_path(address)));
@@ -42,11 +50,17 @@ Text fetch_text(Context& ctx, std::string_view address, std::string_view method,
   request.method = (method.empty() || method == "get" || method == "GET") ? "get" : std::string(method);
   request.url = wire_address(address);
   request.body = std::string(body);
-  const HttpResponse response = send_limited(ctx, request, address, kMaxPageBytes);
+  const HttpResponse response = send_limited(ctx, request, address, kMaxPageBytes, gate);
   // A transfer broken off (reset, short of its Content-Length, past the
   // deadline) is a network error: no partial page.
   if (!response.complete) return {};
   return bytes_to_text(response.body);
+}
+
+}  // namespace
+
+Text fetch_text(Context& ctx, std::string_view address, std::string_view method, std::string_view body) {
+  return fetch_text_through(ctx, address, method, body, Gate::PastVerification);
 }
 
 Bytes download_bytes(Context& ctx, std::string_view address) {
@@ -85,7 +99,7 @@ FollowedPage fetch_following_redirects(Context& ctx, std::string_view address, i
 
 bool probe_login(Context& ctx, std::string_view viewer) {
   const Text address = ctx.ui.current_address(viewer);
-  const Text page = fetch_text(ctx, address, "post");
+  const Text page = fetch_text_through(ctx, address, "post", {}, Gate::Direct);
   return text_find(page, "退出") != -1;
 }
 

@@ -1,5 +1,8 @@
 // The program's whole access to the web: synchronous page and file fetches
-// that share the embedded browser's cookies, and the login probe.
+// that share the embedded browser's cookies, and the login probe. Every
+// request but the probe's waits at a verification page until the user has
+// solved it (web/verification.h); when that wait ends without an answer the
+// request gives what a failed one gives, and ctx.state.verification says why.
 #pragma once
 
 #include <cstddef>

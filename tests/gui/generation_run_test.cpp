@@ -1,7 +1,8 @@
 // The generation run, end to end: typed inputs, the click on 按钮1, the
 // requests the mock sees, the log box and the page files byte for byte, the
-// stop button clicked while the run waits, and a session that ends during a
-// run and is logged into again in the login viewer.
+// stop button clicked while the run waits, a session that ends during a run
+// and is logged into again in the login viewer, and a verification page that
+// the user gets past in the login viewer.
 
 #include <QComboBox>
 #include <QDateTime>
@@ -551,6 +552,72 @@ class GenerationTest : public QObject {
       QCOMPARE(searches[i].query_value("q"), bytes(g(kKeywords[i < 2 ? 0 : 1])).toPercentEncoding());
     QVERIFY(searches[1].cookie.contains(MockServices::kSessionCookie));
     QCOMPARE(s_.mock().requests_to(MockServices::kExportPath).size(), std::size_t(3));
+  }
+
+  // The marketplace answers a verification page from the fourth search on
+  // (the second product of the second keyword). The run pauses with that page
+  // in the login viewer; the user presses its button there, and the run goes
+  // on with the same product: both pages whole, nothing skipped.
+  void verificationPage_pausesWithThePageShownAndGoesOnOnceSolved() {
+    E2E_FIND(view, QWebEngineView, s_.window(), "超文本浏览框1");
+    E2E_FIND(stop_button, QPushButton, s_.window(), "按钮5");
+    if (s_.ui().text(g("按钮2")) != g("登陆成功")) {
+      E2E_DO(s_.open_login_page());
+      E2E_DO(s_.log_in(QStringLiteral("tester")));
+    }
+    E2E_DO(fill_inputs(kKeywords, QString::number(kCount), kBySales));
+    s_.mock().require_verification_after(3);
+    const QString ask_line =
+        QStringLiteral("淘宝要求安全验证，请在浏览器页面里完成验证，完成后自动继续。\r\n");
+    const QString passed_line = QStringLiteral("安全验证已通过，继续。\r\n");
+
+    int page_while_waiting = -1;
+    QUrl shown;
+    bool pressed = false;
+    QObject guard;
+    connect(view, &QWebEngineView::loadFinished, &guard, [&](bool ok) {
+      if (!ok || pressed || view->title() != QStringLiteral("安全验证")) return;
+      pressed = true;
+      shown = view->url();
+      page_while_waiting = s_.ui().page(g("选择夹2"));
+      view->page()->runJavaScript(QStringLiteral("document.getElementById('nc_1_n1z').click();"));
+    });
+    // Never wait out the ten minutes.
+    QTimer bound;
+    bound.setSingleShot(true);
+    connect(&bound, &QTimer::timeout, &guard,
+            [stop_button] { QTest::mouseClick(stop_button, Qt::LeftButton); });
+    bound.start(60000);
+
+    E2E_DO(run());
+    bound.stop();
+
+    QVERIFY(pressed);
+    QCOMPARE(page_while_waiting, 0);
+    QCOMPARE(shown.path(), QString::fromLatin1(MockServices::kVerificationPath));
+    QVERIFY(shown.query().contains(QStringLiteral("x5secdata=")));
+    QVERIFY(!s_.mock().verification_pending());
+
+    QString log = kStartLine + pass_log(kKeywords[0], kBySales, kCount, true) +
+                  pass_log(kKeywords[1], kBySales, kCount, true) + summary_line(2);
+    const QString blocked_product = QStringLiteral("开始搜寻") +
+                                    mock_products(kKeywords[1], QString::fromLatin1(kBySales.key))[1].title +
+                                    QStringLiteral("的信息\r\n");
+    const qsizetype at = log.indexOf(blocked_product);
+    QVERIFY(at > 0);
+    log.insert(at + blocked_product.size(), ask_line + passed_line);
+    QCOMPARE(s_.ui().text(g("编辑框8")), g(log));
+    QVERIFY(!pagloom::e2e::u(s_.ui().text(g("编辑框8"))).contains(QStringLiteral("已跳过")));
+    for (const QString& keyword : kKeywords) E2E_DO(check_page(keyword, kBySales, kCount));
+
+    // The blocked search was made again until it was answered; the login
+    // viewer is back on the member centre, and the inner page on the log.
+    const auto lookups = s_.mock().requests_to("/search");
+    QVERIFY(lookups.size() >= std::size_t(5));
+    QCOMPARE(lookups.back().target, lookups[3].target);
+    QCOMPARE(s_.ui().page(g("选择夹2")), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(view->url().path(), QString::fromLatin1(MockServices::kMemberCentrePath),
+                              pagloom::e2e::kLoadTimeoutMs);
   }
 };
 

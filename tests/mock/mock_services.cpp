@@ -45,6 +45,33 @@ struct MockServices::State {
   QHash<QString, QString> export_named;  // id -> the id its export record names
   QHash<QString, QString> export_links;  // id -> the affiliate link its record carries
   int export_error = 0;                  // status of the error page every export answers
+  // Verification mode: searches still answered before the verification page
+  // (-1: the mode is off), and whether that page stands in their way now.
+  int searches_before_verification = -1;
+  bool verification_pending = false;
+
+  // True when this marketplace search meets the verification page.
+  bool search_blocked() {
+    QMutexLocker lock(&mutex);
+    if (verification_pending) return true;
+    if (searches_before_verification < 0) return false;
+    if (searches_before_verification == 0) {
+      searches_before_verification = -1;
+      verification_pending = true;
+      return true;
+    }
+    --searches_before_verification;
+    return false;
+  }
+  void arm_verification(int searches) {
+    QMutexLocker lock(&mutex);
+    searches_before_verification = searches < 0 ? -1 : searches;
+    verification_pending = false;
+  }
+  void solve_verification() {
+    QMutexLocker lock(&mutex);
+    verification_pending = false;
+  }
 
   void record(const MockRequest& request) {
     QMutexLocker lock(&mutex);
@@ -337,6 +364,23 @@ Response short_link(const QByteArray& code) {
               "Not Found");
 }
 
+// The page the marketplace puts in place of an answer it takes for a robot's:
+// the markers of the real one (the "x5secdata" token, the slider element
+// "nc_1_n1z"); its button stands for dragging the slider.
+Response verification_page(const QByteArray& token) {
+  QString page = page_head(QStringLiteral("安全验证")) + kRightColumn;
+  page += QStringLiteral(
+              "<h2>亲，请拖动下方滑块完成验证</h2>\n"
+              "<form id=\"nc-form\" method=\"post\" action=\"/_____tmd_____/verify\">\n"
+              "<input type=\"hidden\" name=\"x5secdata\" value=\"") +
+          QString::fromLatin1(token) +
+          QStringLiteral(
+              "\">\n"
+              "<p><button type=\"submit\" id=\"nc_1_n1z\" class=\"nc_iconfont btn_slide\">"
+              "&gt;&gt; 向右滑动验证</button></p>\n</form></div>");
+  return html(page + kPageEnd);
+}
+
 Response handle(MockServices::State& state, const MockRequest& request) {
   const QByteArray path = request.path();
   const QByteArray token = cookie_value(request.cookie, MockServices::kSessionCookie);
@@ -382,7 +426,26 @@ Response handle(MockServices::State& state, const MockRequest& request) {
   if (path == "/item.htm")
     return plain_page(QStringLiteral("商品详情"),
                       QStringLiteral("商品 ") + QString::fromLatin1(request.query_value("id")));
-  if (path == "/search") return marketplace_page(decode_gbk(request.query_value("q")));
+  if (path == "/search") {
+    if (state.search_blocked()) {
+      return redirect(QByteArray(MockServices::kVerificationPath) + "?x5secdata=" +
+                      QByteArray::number(QRandomGenerator::global()->generate64(), 16) + "&x5step=1");
+    }
+    return marketplace_page(decode_gbk(request.query_value("q")));
+  }
+  if (path == MockServices::kVerificationPath) return verification_page(request.query_value("x5secdata"));
+  if (path == "/_____tmd_____/verify") {
+    state.solve_verification();
+    return plain_page(QStringLiteral("验证通过"), QStringLiteral("验证通过，可以继续访问。"));
+  }
+  if (path == MockServices::kArmVerificationPath) {
+    bool ok = false;
+    const int searches = request.query_value("searches").toInt(&ok);
+    state.arm_verification(ok ? searches : 3);
+    return plain_page(
+        QStringLiteral("安全验证"),
+        QStringLiteral("已开启安全验证：再搜索%1次淘宝之后出现验证页。").arg(ok ? searches : 3));
+  }
   if (path == "/set-cookie.do") {
     Response r = plain_page(QStringLiteral("设置"), QStringLiteral("已设置"));
     if (request.method.compare("post", Qt::CaseInsensitive) == 0)
@@ -608,6 +671,13 @@ void MockServices::clear_export_changes() {
   state_->export_named.clear();
   state_->export_links.clear();
   state_->export_error = 0;
+}
+
+void MockServices::require_verification_after(int searches) { state_->arm_verification(searches); }
+
+bool MockServices::verification_pending() const {
+  QMutexLocker lock(&state_->mutex);
+  return state_->verification_pending;
 }
 
 }  // namespace pagloom::testing

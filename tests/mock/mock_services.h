@@ -29,7 +29,15 @@
 //                              any other /h.* is 404
 //   /item.htm?id=<id>          a product page
 //   /search?q=<GBK %XX>        marketplace search: the listings of the products whose title
-//                              contains q, between unrelated listings
+//                              contains q, between unrelated listings; in verification mode,
+//                              after the k-th search, a 302 to the verification page instead,
+//                              until that page's button has been pressed
+//   /arm-verification.do?searches=<k>
+//                              turns verification mode on (from any browser, no cookie needed)
+//   /_____tmd_____/punish?x5secdata=<token>&x5step=1
+//                              the verification page: a slider element "nc_1_n1z" (a button)
+//                              that posts to /_____tmd_____/verify
+//   /_____tmd_____/verify      solves the verification: searches answer again, the mode ends
 //   /set-cookie.do             a POST (any letter case) sets the cookie from_fetch=1
 //   /echo                      text/plain: the method, the target, the headers and the body
 //   /zero                      a body with a zero byte inside
@@ -73,6 +81,8 @@ class MockServices final {
   static constexpr const char* kExportPath = "/union/spread/selfservice/downloadAuctions.do";
   static constexpr const char* kMemberCentrePath = "/membersvc/index.htm";
   static constexpr const char* kEndSessionsPath = "/logout-all.do";
+  static constexpr const char* kArmVerificationPath = "/arm-verification.do";
+  static constexpr const char* kVerificationPath = "/_____tmd_____/punish";
   static constexpr int kExportLimit = 30;  // ids one export answers at most
 
   MockServices();
@@ -111,6 +121,13 @@ class MockServices final {
   void export_link_of(const QString& id, const QString& link);
   void export_error_page(int status);
   void clear_export_changes();
+
+  // Verification mode: the marketplace answers `searches` more searches,
+  // then redirects every search to the verification page until its button
+  // is pressed; after that the mode is off. A negative count turns it off.
+  void require_verification_after(int searches);
+  // True while searches are redirected to the verification page.
+  [[nodiscard]] bool verification_pending() const;
 
   struct State;
 

@@ -554,6 +554,82 @@ TEST_F(SessionLost, StopWhileWaitingEndsTheRunWithoutAnotherProbe) {
   EXPECT_FALSE(w.ctx.state.job.has_value());
 }
 
+// ---- a verification page during a run ----
+
+const Text kAskToVerify = "淘宝要求安全验证，请在浏览器页面里完成验证，完成后自动继续。\r\n";
+const Text kVerified = "安全验证已通过，继续。\r\n";
+const Text kVerifyTimedOut = "等待安全验证超时，生成已停止。\r\n";
+
+// The marketplace search of 蓝帽, the second product of keyword a, is
+// redirected to a verification page until the user solves it.
+class VerificationDuringRun : public ::testing::Test {
+ protected:
+  RunWorld w;
+  bool solved = false;
+  int blocked_answers = 0;
+
+  void SetUp() override {
+    w.files.add_file("/run/单页生成/模板/T/a.htm", "page a of an earlier run");
+    w.http.handler = [this](const HttpRequest& r) {
+      HttpResponse response = FakeHttp::ok(w.answer(r.url));
+      if (r.url == wire_address("http://market.test/search?q=蓝帽") && !solved) {
+        ++blocked_answers;
+        response = FakeHttp::ok("<div id=\"nc_1_n1z\"></div>");
+        response.final_url = "http://market.test/_____tmd_____/punish?x5secdata=1";
+      }
+      return response;
+    };
+  }
+};
+
+TEST_F(VerificationDuringRun, WaitsUntilSolvedAndGoesOnWithTheSameProduct) {
+  w.ui.on_delay = [this](int) {
+    if (blocked_answers == 3) solved = true;
+  };
+  start_generation(w.ctx);
+  EXPECT_EQ(w.log(), kStoppedBeforeProducts + "开始搜寻红帽的信息\r\n搜寻红帽完毕\r\n开始搜寻蓝帽的信息\r\n" +
+                         kAskToVerify + kVerified + "搜寻蓝帽完毕\r\n" + end_line("a") + kSearching +
+                         kParsed + kProducts + product_lines("C") + product_lines("D") + end_line("b") +
+                         "\r\n" + summary(2));
+  EXPECT_EQ(w.page_file("a"), "<h1>a</h1><li>1:红帽@12.50</li><li>2:蓝帽@3</li><p>end</p>");
+  EXPECT_EQ(blocked_answers, 3);
+  EXPECT_EQ(w.ui.page("选择夹2"), 2);
+  EXPECT_EQ(w.ui.current_address("超文本浏览框1"), kLogin);
+}
+
+TEST_F(VerificationDuringRun, TenMinutesWithoutASolutionEndTheRunWithoutWritingThePage) {
+  start_generation(w.ctx);
+  EXPECT_EQ(w.log(), kStoppedBeforeProducts + "开始搜寻红帽的信息\r\n搜寻红帽完毕\r\n开始搜寻蓝帽的信息\r\n" +
+                         kAskToVerify + kVerifyTimedOut);
+  EXPECT_EQ(w.page_file("a"), "page a of an earlier run");
+  EXPECT_EQ(w.files.writes, 0);
+  EXPECT_EQ(w.searched_keywords(), std::vector<Text>{"a"});
+  EXPECT_EQ(w.ctx.state.verification, VerificationEnd::TimedOut);
+  EXPECT_FALSE(w.ctx.state.job);
+}
+
+TEST_F(VerificationDuringRun, AStopWhileWaitingSkipsNoProductAndEndsTheRun) {
+  w.ui.on_delay = [this](int) {
+    if (blocked_answers == 2) w.ctx.state.stop_requested = 1;
+  };
+  start_generation(w.ctx);
+  EXPECT_EQ(w.log(), kStoppedBeforeProducts + "开始搜寻红帽的信息\r\n搜寻红帽完毕\r\n开始搜寻蓝帽的信息\r\n" +
+                         kAskToVerify + "关键词\"a.htm\"已停止，只生成了1个商品\r\n" + kStopped);
+  EXPECT_EQ(w.log().find("已跳过"), Text::npos);
+  EXPECT_EQ(w.page_file("a"), "<h1>a</h1><li>1:红帽@12.50</li><p>end</p>");
+  EXPECT_EQ(blocked_answers, 2);
+}
+
+// A new run after one that timed out starts with a clear state.
+TEST_F(VerificationDuringRun, TheNextRunStartsAfresh) {
+  start_generation(w.ctx);
+  solved = true;
+  start_generation(w.ctx);
+  EXPECT_EQ(w.ctx.state.verification, VerificationEnd::None);
+  EXPECT_EQ(w.page_file("a"), "<h1>a</h1><li>1:红帽@12.50</li><li>2:蓝帽@3</li><p>end</p>");
+  EXPECT_TRUE(w.has_page_file("b"));
+}
+
 // ---- start checks ----
 
 struct StartCase {
