@@ -614,9 +614,9 @@ TEST_F(VerificationDuringRun, AStopWhileWaitingSkipsNoProductAndEndsTheRun) {
   };
   start_generation(w.ctx);
   EXPECT_EQ(w.log(), kStoppedBeforeProducts + "开始搜寻红帽的信息\r\n搜寻红帽完毕\r\n开始搜寻蓝帽的信息\r\n" +
-                         kAskToVerify + "关键词\"a.htm\"已停止，只生成了1个商品\r\n" + kStopped);
+                         kAskToVerify + "关键词\"a.htm\"已停止，原有的页面没有替换\r\n" + kStopped);
   EXPECT_EQ(w.log().find("已跳过"), Text::npos);
-  EXPECT_EQ(w.page_file("a"), "<h1>a</h1><li>1:红帽@12.50</li><p>end</p>");
+  EXPECT_EQ(w.page_file("a"), "page a of an earlier run");
   EXPECT_EQ(blocked_answers, 2);
 }
 
