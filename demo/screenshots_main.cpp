@@ -104,6 +104,23 @@ int main(int argc, char** argv) {
   settle(600);
   save(QStringLiteral("tab1-conversion"));
 
+  // A larger window, as maximised on a 1280x960 screen: the boxes, lists and
+  // pages take the room.
+  window.resize(1280, 960);
+  settle(800);
+  save(QStringLiteral("large-tab1-conversion"));
+  ui.set_page(gbk("选择夹1"), 0);
+  ui.set_page(gbk("选择夹2"), 2);
+  settle(800);
+  save(QStringLiteral("large-tab0-log"));
+  ui.set_page(gbk("选择夹2"), 1);
+  settle(600);
+  save(QStringLiteral("large-tab0-editor"));
+  window.resize(743, 629);
+  ui.set_page(gbk("选择夹2"), 4);
+  ui.set_page(gbk("选择夹1"), 1);
+  settle(600);
+
   // The modal dialogs, as the commands open them: each is drawn once it has
   // shown for a while, then closed.
   const auto save_next_dialog = [&](const QString& name) {

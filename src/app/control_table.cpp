@@ -104,6 +104,30 @@ constexpr ControlRow kControls[] = {
     {"超级列表框3", K::ListView, "分组框23", -1, 14, 21, 304, 344, "", false, true},
 };
 
+// The keyword box and the template list share the left column's extra
+// height; the buttons below them keep their places at its foot. The editor
+// fields share the editor page's extra height in thirds. On the conversion
+// tab the two link lists share the extra width.
+constexpr GrowthRow kGrowth[] = {
+    {"选择夹1", 0, 0, 6, 6},       {"超级链接框1", 6, 6, 0, 0},
+
+    {"分组框1", 0, 0, 0, 3},       {"编辑框1", 0, 0, 0, 6},       {"分组框2", 0, 3, 0, 3},
+    {"列表框1", 0, 0, 0, 6},       {"分组框3", 0, 6, 0, 0},       {"分组框4", 0, 6, 0, 0},
+    {"分组框18", 0, 6, 0, 0},      {"分组框5", 0, 0, 6, 6},       {"分组框6", 0, 0, 6, 6},
+    {"选择夹2", 0, 0, 6, 6},       {"外形框1", 0, 0, 6, 6},       {"超文本浏览框1", 0, 0, 6, 6},
+    {"分组框8", 0, 0, 6, 0},       {"分组框9", 0, 0, 6, 2},       {"编辑框3", 0, 0, 6, 6},
+    {"分组框10", 0, 2, 6, 2},      {"编辑框4", 0, 0, 6, 6},       {"分组框11", 0, 4, 6, 2},
+    {"编辑框5", 0, 0, 6, 6},       {"分组框13", 0, 0, 6, 6},      {"编辑框8", 0, 0, 6, 6},
+    {"分组框12", 0, 0, 6, 6},      {"超文本浏览框2", 0, 0, 6, 6}, {"分组框17", 0, 0, 6, 6},
+    {"超文本浏览框3", 0, 0, 6, 6},
+
+    {"分组框19", 0, 0, 6, 0},      {"编辑框6", 0, 0, 6, 0},       {"按钮7", 6, 0, 0, 0},
+    {"分组框20", 0, 0, 6, 0},      {"编辑框10", 0, 0, 6, 0},      {"分组框21", 0, 0, 6, 6},
+    {"分组框22", 0, 0, 3, 6},      {"超级列表框2", 0, 0, 6, 6},   {"分组框24", 3, 0, 0, 0},
+    {"超级链接框3", 3, 0, 0, 0},   {"按钮9", 3, 0, 0, 0},         {"按钮8", 3, 0, 0, 0},
+    {"按钮10", 3, 0, 0, 0},        {"分组框23", 3, 0, 3, 6},      {"超级列表框3", 0, 0, 6, 6},
+};
+
 constexpr ColumnRow kColumns[] = {
     {"超级列表框1", "宝贝id", 100},     {"超级列表框1", "宝贝标题", 100}, {"超级列表框1", "商家名称", 50},
     {"超级列表框2", "商品链接", 103},   {"超级列表框2", "商品标题", 100}, {"超级列表框2", "状态", 80},
@@ -117,5 +141,7 @@ constexpr ColumnRow kColumns[] = {
 std::span<const ControlRow> control_table() { return kControls; }
 
 std::span<const ColumnRow> list_columns() { return kColumns; }
+
+std::span<const GrowthRow> growth_table() { return kGrowth; }
 
 }  // namespace pagloom

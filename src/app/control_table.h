@@ -42,8 +42,28 @@ struct ColumnRow {
   int width;
 };
 
+// How a control follows its parent when the window is larger than the
+// control table's size: of the parent's extra width and height, in sixths,
+// how far the control moves (x, y) and how much it grows (w, h). The parent
+// is the one whose coordinates the row's place is in: the tab control for a
+// control on one of its pages. A control without a row keeps its place and
+// size within its parent.
+inline constexpr int kGrowthParts = 6;
+struct GrowthRow {
+  const char* name;
+  int x, y, w, h;
+};
+
+// The window's size in the control table: it opens at this size and is
+// never smaller.
+inline constexpr int kWindowWidth = 743;
+inline constexpr int kWindowHeight = 629;
+
 // Parents come before their children.
 [[nodiscard]] std::span<const ControlRow> control_table();
+
+// The controls that move or grow with the window, by name.
+[[nodiscard]] std::span<const GrowthRow> growth_table();
 
 // Header texts and widths of the report-style list views, in column order.
 [[nodiscard]] std::span<const ColumnRow> list_columns();

@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "app/control_factory.h"
+#include "app/control_growth.h"
 #include "app/control_table.h"
 #include "app/skin.h"
 #include "app/tab_placement.h"
@@ -65,7 +66,10 @@ MainWindow::MainWindow(const Endpoints& endpoints, const std::filesystem::path& 
   // The viewers ask the services for Chinese pages.
   profile_->setHttpAcceptLanguage(QStringLiteral("zh-CN,zh;q=0.9"));
   setWindowTitle(QStringLiteral("Pagloom2.0"));
-  setFixedSize(743, 629);
+  // Opens at the control table's size, never smaller; larger, the lists,
+  // boxes and pages take the room (control_growth.h).
+  setMinimumSize(kWindowWidth, kWindowHeight);
+  resize(kWindowWidth, kWindowHeight);
   QFont font(QStringLiteral("WenQuanYi Micro Hei"));
   font.setPixelSize(12);
   setFont(font);
@@ -100,7 +104,9 @@ MainWindow::~MainWindow() {
 
 void MainWindow::build_controls() {
   placement_ = new TabPlacement(this);
+  growth_ = new GrowthPlacement(this);
   std::unordered_map<std::string_view, QWidget*> made;
+  std::unordered_map<std::string_view, QSize> table_size{{"", QSize(kWindowWidth, kWindowHeight)}};
   for (const ControlRow& row : control_table()) {
     QWidget* parent = this;
     QWidget* tab_control = nullptr;
@@ -118,8 +124,15 @@ void MainWindow::build_controls() {
     const QRect place(row.x, row.y, row.w, row.h);
     w->setGeometry(place);
     if (row.hidden) w->setVisible(false);
-    if (tab_control) placement_->add(w, tab_control, parent, row.page, place, row.hidden);
+    const GrowthRow& growth = growth_of(row.name);
+    const QSize parent_size = table_size.at(row.parent);
+    if (tab_control) {
+      placement_->add(w, tab_control, parent, row.page, place, row.hidden, parent_size, growth);
+    } else if (&growth != &kNoGrowth) {
+      growth_->add(w, parent, parent_size, place, growth);
+    }
     made.emplace(row.name, w);
+    table_size.emplace(row.name, QSize(row.w, row.h));
   }
 
   placement_->start();

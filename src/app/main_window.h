@@ -20,6 +20,7 @@ class QWebEngineProfile;
 
 namespace pagloom {
 
+class GrowthPlacement;
 class QtHttp;
 class TabPlacement;
 class WindowUi;
@@ -77,6 +78,7 @@ class MainWindow final : public QWidget, private JobObserver {
   std::unique_ptr<Context> context_;
 
   TabPlacement* placement_ = nullptr;  // a child of the window
+  GrowthPlacement* growth_ = nullptr;  // a child of the window
   std::unique_ptr<JobLocks> locks_;
   int command_depth_ = 0;
   int job_depth_ = 0;          // command depth of the job's own command

@@ -4,13 +4,14 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "app/control_growth.h"
 #include "platform/qt/page_container.h"
 
 namespace pagloom {
 
 void TabPlacement::add(QWidget* widget, QWidget* tab_control, QWidget* page, int page_index,
-                       const QRect& place, bool hidden) {
-  children_.push_back({widget, tab_control, page, page_index, place, hidden});
+                       const QRect& place, bool hidden, QSize tab_size, const GrowthRow& growth) {
+  children_.push_back({widget, tab_control, page, page_index, place, hidden, tab_size, growth});
 }
 
 void TabPlacement::start() {
@@ -36,12 +37,13 @@ void TabPlacement::start() {
 void TabPlacement::place_children(QWidget* tab_control) {
   for (TabChild& child : children_) {
     if (child.tab_control != tab_control || !child.widget) continue;
-    const QRect on_page = child.place.translated(-child.page->mapTo(tab_control, QPoint(0, 0)));
+    const QRect place = grown_place(child.place, child.growth, tab_control->size() - child.tab_size);
+    const QRect on_page = place.translated(-child.page->mapTo(tab_control, QPoint(0, 0)));
     const bool in_strip = on_page.top() < 0;
     QWidget* parent = in_strip ? tab_control : child.page;
     const bool moved = child.widget->parentWidget() != parent;
     if (moved) child.widget->setParent(parent);
-    child.widget->setGeometry(in_strip ? child.place : on_page);
+    child.widget->setGeometry(in_strip ? place : on_page);
     if (in_strip) {
       child.widget->setVisible(!child.hidden && page_container::current(tab_control) == child.page_index);
       child.widget->raise();

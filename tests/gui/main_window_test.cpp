@@ -175,8 +175,116 @@ class MainWindowTest : public QObject {
   void window_matchesControlTable() {
     QCOMPARE(window_->windowTitle(), QStringLiteral("Pagloom2.0"));
     QCOMPARE(window_->size(), QSize(743, 629));
-    QCOMPARE(window_->minimumSize(), window_->maximumSize());
+    QCOMPARE(window_->minimumSize(), QSize(743, 629));
+    QVERIFY(window_->maximumSize().width() > 743 && window_->maximumSize().height() > 629);
+    check_table_places();
+  }
 
+  // A larger window gives its room to the boxes, lists and pages; every other
+  // control keeps its place within its group, and nothing overlaps or falls
+  // out of the window. Back at the table's size, all is as the table says.
+  void window_growsWithTheBoxesAndListsTakingTheRoom() {
+    enum Change { Same, Taller, Wider, Both };
+    struct Case {
+      const char* name;
+      int top_tab;
+      int inner_page;  // -1: on no inner page
+      Change change;
+      QRect before;
+    };
+    Case cases[] = {
+        {"编辑框1", 0, -1, Taller, {}},    {"列表框1", 0, -1, Taller, {}},
+        {"按钮2", 0, -1, Same, {}},        {"组合框1", 0, -1, Same, {}},
+        {"编辑框7", 0, -1, Same, {}},      {"按钮1", 0, -1, Same, {}},
+        {"按钮5", 0, -1, Same, {}},        {"单选框4", 0, -1, Same, {}},
+        {"超文本浏览框1", 0, 0, Both, {}}, {"编辑框2", 0, 1, Same, {}},
+        {"按钮3", 0, 1, Same, {}},         {"标签8", 0, 1, Same, {}},
+        {"编辑框3", 0, 1, Both, {}},       {"编辑框4", 0, 1, Both, {}},
+        {"编辑框5", 0, 1, Both, {}},       {"编辑框8", 0, 2, Both, {}},
+        {"超文本浏览框2", 0, 3, Both, {}}, {"超文本浏览框3", 0, 4, Both, {}},
+        {"编辑框6", 1, -1, Wider, {}},     {"编辑框10", 1, -1, Wider, {}},
+        {"超级列表框2", 1, -1, Both, {}},  {"超级列表框3", 1, -1, Both, {}},
+    };
+    auto* top = find<QTabWidget>("选择夹1");
+    auto* inner = find<QStackedWidget>("选择夹2");
+    const auto show = [&](const Case& c) {
+      top->setCurrentIndex(c.top_tab);
+      if (c.inner_page >= 0) inner->setCurrentIndex(c.inner_page);
+      QApplication::processEvents();
+    };
+    const auto geometry = [this](const char* name) {
+      QWidget* w = window_->findChild<QWidget*>(QString::fromUtf8(name));
+      return w ? w->geometry() : QRect();
+    };
+    const int inner_before = inner->currentIndex();
+    for (Case& c : cases) c.before = geometry(c.name);
+    const QRect stop_group = in_window("分组框18");
+
+    const QSize grown(1280, 960);
+    resize_window(grown);
+    // Back to the table's size even when a check fails, for the tests after.
+    const auto restore = qScopeGuard([this] {
+      window_->resize(743, 629);
+      QApplication::processEvents();
+    });
+
+    for (const Case& c : cases) {
+      show(c);
+      const QRect now = geometry(c.name);
+      const QString what = QStringLiteral("%1 %2,%3 %4x%5 -> %6,%7 %8x%9")
+                               .arg(QString::fromUtf8(c.name))
+                               .arg(c.before.x())
+                               .arg(c.before.y())
+                               .arg(c.before.width())
+                               .arg(c.before.height())
+                               .arg(now.x())
+                               .arg(now.y())
+                               .arg(now.width())
+                               .arg(now.height());
+      QVERIFY2(now.topLeft() == c.before.topLeft() || c.change == Same, qPrintable(what));
+      QVERIFY2((now.height() > c.before.height()) == (c.change == Taller || c.change == Both),
+               qPrintable(what));
+      QVERIFY2((now.width() > c.before.width()) == (c.change == Wider || c.change == Both), qPrintable(what));
+      if (c.change == Same) QVERIFY2(now == c.before, qPrintable(what));
+      // Shown whole, within the window.
+      if (c.inner_page != 0)
+        QVERIFY2(QRect(QPoint(0, 0), grown).contains(in_window(c.name)), qPrintable(what));
+    }
+    // The keyword box and the log take most of the room.
+    QVERIFY(in_window("编辑框1").height() >= 40 + (960 - 629) / 2);
+    QVERIFY(geometry("编辑框8").height() >= 402 + 960 - 629);
+    // The stop button's group keeps its distance from the window's foot; the
+    // left column's groups follow one another without overlapping.
+    top->setCurrentIndex(0);
+    QCOMPARE(in_window("分组框18").bottom(), stop_group.bottom() + 960 - 629);
+    QVERIFY(in_window("分组框1").bottom() < in_window("分组框2").top());
+    QVERIFY(in_window("分组框2").bottom() < in_window("分组框3").top());
+    // Between the two link lists, the buttons.
+    top->setCurrentIndex(1);
+    QVERIFY(in_window("超级列表框2").right() < in_window("按钮8").left());
+    QVERIFY(in_window("按钮8").right() < in_window("超级列表框3").left());
+    top->setCurrentIndex(0);
+    inner->setCurrentIndex(inner_before);
+
+    resize_window(QSize(743, 629));
+    // A hidden page's controls hear of their parent's new size when shown.
+    for (int page = 0; page < inner->count(); ++page) {
+      inner->setCurrentIndex(page);
+      QApplication::processEvents();
+    }
+    inner->setCurrentIndex(inner_before);
+    top->setCurrentIndex(1);
+    QApplication::processEvents();
+    top->setCurrentIndex(0);
+    QApplication::processEvents();
+    check_table_places();
+    for (const Case& c : cases) QCOMPARE(geometry(c.name), c.before);
+  }
+
+ private:
+  // Every control of the table stands at its row's place relative to its
+  // table parent, on its page.
+  void check_table_places() {
     for (const pagloom::ControlRow& row : pagloom::control_table()) {
       const QString name = QString::fromUtf8(row.name);
       QWidget* w = window_->findChild<QWidget*>(name);
@@ -211,6 +319,21 @@ class MainWindowTest : public QObject {
       }
     }
   }
+
+  // Where a control stands in the window.
+  QRect in_window(const char* name) {
+    QWidget* w = window_->findChild<QWidget*>(QString::fromUtf8(name));
+    if (!w) return {};
+    return QRect(w->mapTo(window_.get(), QPoint(0, 0)), w->size());
+  }
+
+  void resize_window(QSize size) {
+    window_->resize(size);
+    QTRY_COMPARE(window_->size(), size);
+    QApplication::processEvents();
+  }
+
+ private Q_SLOTS:
 
   void window_detailsOfControls() {
     auto* top = find<QTabWidget>("选择夹1");
