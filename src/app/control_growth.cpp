@@ -8,7 +8,8 @@ namespace pagloom {
 
 const GrowthRow& growth_of(std::string_view name) {
   const auto rows = growth_table();
-  const auto it = std::find_if(rows.begin(), rows.end(), [name](const GrowthRow& row) { return row.name == name; });
+  const auto it =
+      std::find_if(rows.begin(), rows.end(), [name](const GrowthRow& row) { return row.name == name; });
   return it == rows.end() ? kNoGrowth : *it;
 }
 
@@ -35,7 +36,8 @@ bool GrowthPlacement::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize) {
     for (const Child& child : children_) {
       if (child.parent != watched || !child.widget) continue;
-      child.widget->setGeometry(grown_place(child.place, child.growth, child.parent->size() - child.parent_size));
+      child.widget->setGeometry(
+          grown_place(child.place, child.growth, child.parent->size() - child.parent_size));
     }
   }
   return QObject::eventFilter(watched, event);

@@ -38,7 +38,6 @@ HttpResponse send_limited(Context& ctx, HttpRequest& request, std::string_view a
   return response;
 }
 
-
 Text fetch_text_through(Context& ctx, std::string_view address, std::string_view method,
                         std::string_view body, Gate gate) {
   if (address.empty()) return {};
