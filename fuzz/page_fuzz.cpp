@@ -6,6 +6,7 @@
 #include "fakes/fake_context.h"
 #include "fuzz_target.h"
 #include "generation/keyword_page.h"
+#include "site/site_index.h"
 
 using namespace pagloom;
 
@@ -39,7 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   build_keyword_page(w.ctx, {"T", Text(head), Text(loop), Text(tail), 1});
 
-  const Text written = w.files.content("/run/单页生成/模板/T/kw.htm");
+  // The page ends with its record for the site's index; the template's parts
+  // come before it.
+  Text written = w.files.content("/run/单页生成/模板/T/kw.htm");
+  FUZZ_CHECK(read_page_record(written).has_value());
+  written.resize(written.rfind("\r\n<!-- pagloom-page products="));
   const Text head_filled = text_replace(head, "[#关键词#]", "kw");
   const Text tail_filled = text_replace(tail, "[#关键词#]", "kw");
   FUZZ_CHECK(written.size() >= head_filled.size() + tail_filled.size());
