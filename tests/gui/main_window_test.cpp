@@ -252,7 +252,12 @@ class MainWindowTest : public QObject {
     }
     // The keyword box and the log take most of the room.
     QVERIFY(in_window("编辑框1").height() >= 40 + (960 - 629) / 2);
-    QVERIFY(geometry("编辑框8").height() >= 402 + 960 - 629);
+    QVERIFY(geometry("编辑框8").height() >= 370 + 960 - 629);
+    // The site address row stays under the log, within the window.
+    inner->setCurrentIndex(2);
+    QApplication::processEvents();
+    QVERIFY(in_window("编辑框8").bottom() < in_window("编辑框网站地址").top());
+    QVERIFY(QRect(QPoint(0, 0), grown).contains(in_window("编辑框网站地址")));
     // The stop button's group keeps its distance from the window's foot; the
     // left column's groups follow one another without overlapping.
     top->setCurrentIndex(0);
@@ -263,6 +268,9 @@ class MainWindowTest : public QObject {
     top->setCurrentIndex(1);
     QVERIFY(in_window("超级列表框2").right() < in_window("按钮8").left());
     QVERIFY(in_window("按钮8").right() < in_window("超级列表框3").left());
+    QVERIFY(in_window("按钮重试").right() < in_window("超级列表框3").left());
+    // The copy button stays beside the result box.
+    QVERIFY(in_window("编辑框10").right() < in_window("按钮复制").left());
     top->setCurrentIndex(0);
     inner->setCurrentIndex(inner_before);
 
