@@ -7,6 +7,7 @@
 #include "site/page_names.h"
 #include "templates/template_store.h"
 #include "text/address.h"
+#include "text/html.h"
 
 namespace pagloom {
 namespace {
@@ -30,35 +31,6 @@ void percent_encode(std::string& out, unsigned char b) {
 bool is_unreserved(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
          c == '_' || c == '~';
-}
-
-// The text with the bytes HTML gives a meaning escaped; a GBK trail byte is
-// never one of them (trail bytes are 0x40 and above).
-Text html_escape(std::string_view t) {
-  Text out;
-  out.reserve(t.size());
-  for (const char c : t) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-  return out;
 }
 
 // The page's count as the index shows it: empty for a page without a record.
@@ -86,31 +58,9 @@ Text built_in_index(const std::vector<SitePage>& pages, const LocalTime& now) {
   return out;
 }
 
-Text xml_escape(std::string_view t) {
-  std::string out;
-  for (const char c : t) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        out.push_back(c);
-    }
-  }
-  return out;
-}
+// XML knows the same five escapes as HTML; "&#39;" is as valid there as
+// "&apos;".
+Text xml_escape(std::string_view t) { return html_escape(t); }
 
 }  // namespace
 
