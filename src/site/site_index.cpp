@@ -169,14 +169,7 @@ std::string sitemap(const std::vector<SitePage>& pages, std::string_view site_ad
       "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n";
   const std::size_t n = std::min(pages.size(), kMaxSitemapPages);
   for (std::size_t i = 0; i < n; ++i) {
-    std::string location = base;
-    for (const char c : codec.utf8_from_gbk(pages[i].file_name)) {
-      if (is_unreserved(c)) {
-        location.push_back(c);
-      } else {
-        percent_encode(location, static_cast<unsigned char>(c));
-      }
-    }
+    const std::string location = base + percent_encode_query_value(codec.utf8_from_gbk(pages[i].file_name));
     out += "  <url>\n    <loc>" + xml_escape(location) + "</loc>\n    <lastmod>" + date_stamp(pages[i].made) +
            "</lastmod>\n  </url>\n";
   }
