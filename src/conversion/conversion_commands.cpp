@@ -57,7 +57,8 @@ Text export_failure(Context& ctx, ConvertOutcome outcome, std::string_view lead)
       why = "没有收到阿里妈妈的导出文件，请检查网络后再试。";
       break;
     case ConvertOutcome::NotLoggedIn:
-      if (!probe_login(ctx, kLoginViewer)) {
+      // A failed probe says nothing of the session either.
+      if (probe_login_state(ctx, kLoginViewer).state == LoginState::LoggedOut) {
         mark_logged_out(ctx);
         why = "阿里妈妈的登陆已经失效，请到单页生成菜单重新登陆阿里妈妈。";
       } else {

@@ -69,17 +69,20 @@ ExportRecords export_records(Context& ctx, const std::vector<Text>& ids) {
   // A file left by an earlier conversion must never pass for this one's export.
   ctx.files.remove(path);
 
-  Bytes body;
+  WebAnswer answer;
   bool written = false;
   for (int pass = 0; pass < kMaxDownloadPasses && !written; ++pass) {
     // The pause is for the holder of the file to let go, so it is spent
     // only before another try.
     if (pass > 0) ctx.ui.sleep(100);
-    body = download_bytes(ctx, address);
-    written = ctx.files.write(path, body);
+    answer = download_answer(ctx, address);
+    written = ctx.files.write(path, answer.body);
   }
+  const Bytes& body = answer.body;
 
   ExportRecords result;
+  result.download_failure = answer.failure;
+  result.login_page = looks_like_login_page(bytes_to_text(body));
   result.outcome = ConvertOutcome::ExportNotWritable;
   if (written) {
     SheetRecords sheet = ctx.spreadsheet.read_sheet(path, std::string(kSheet));

@@ -45,6 +45,10 @@ struct ExportRecords {
   // Converted nor NothingConverted); Converted when none failed.
   ConvertOutcome first_failure = ConvertOutcome::Converted;
   bool stopped = false;  // a stop was asked for before the last request was made
+  // Why the download was no whole answer, in the log's words ("HTTP 500",
+  // a broken-off transfer, an empty body); empty when it was one.
+  Text download_failure;
+  bool login_page = false;  // the service answered a login form
 };
 
 // One export request for `ids` (joined by ","): downloads the export into the

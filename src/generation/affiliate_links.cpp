@@ -27,6 +27,35 @@ std::vector<std::vector<Text>> export_groups(const std::vector<Text>& item_ids) 
   return groups;
 }
 
+// A broken export is tried again this many times, after a pause.
+constexpr int kExportRetries = 2;
+constexpr int kExportRetryPauseMs = 1000;
+
+// Why an export gave no sheet to read, in the log's words; empty when it did.
+Text export_failure(const ExportRecords& result) {
+  switch (result.outcome) {
+    case ConvertOutcome::Converted:
+    case ConvertOutcome::NothingConverted:
+      return {};
+    default:
+      break;
+  }
+  if (!result.download_failure.empty()) return result.download_failure;
+  if (result.login_page) return "返回了登录页面";
+  switch (result.outcome) {
+    case ConvertOutcome::NotLoggedIn:
+      return "返回了网页而不是表格";
+    case ConvertOutcome::ExportUnreadable:
+      return "表格无法读取";
+    case ConvertOutcome::NoSheet:
+      return "表格里没有Page1工作表";
+    case ConvertOutcome::ExportNotWritable:
+      return "无法写入导出文件";
+    default:
+      return "没有响应";
+  }
+}
+
 }  // namespace
 
 bool uses_affiliate_links(std::string_view loop_code) { return text_find(loop_code, kPlaceholder) != -1; }
@@ -45,10 +74,32 @@ AffiliateLinks affiliate_links_for_page(Context& ctx, std::string_view loop_code
     }
     requested = true;
     const std::set<std::string_view> asked(group.begin(), group.end());
-    const ExportRecords result = export_records(ctx, group);
-    if (result.outcome == ConvertOutcome::NotLoggedIn) {
-      links.session_lost = true;
-      return links;
+    ExportRecords result;
+    Text failure;
+    for (int attempt = 0;; ++attempt) {
+      result = export_records(ctx, group);
+      // A wait at a verification page that ended without an answer ends
+      // the conversion as a stop does: the export did not fail.
+      if (ctx.state.verification != VerificationEnd::None) break;
+      failure = export_failure(result);
+      if (failure.empty()) break;
+      // A web page in place of the workbook is the login page only when the
+      // probe finds the session over; otherwise the export is broken.
+      if (result.outcome == ConvertOutcome::NotLoggedIn && result.download_failure.empty() &&
+          probe_login_state(ctx, kLoginViewer).state == LoginState::LoggedOut) {
+        links.session_lost = true;
+        return links;
+      }
+      if (attempt == kExportRetries || ctx.state.stop_requested != 0) break;
+      ctx.ui.delay(kExportRetryPauseMs);
+    }
+    if (ctx.state.verification != VerificationEnd::None) {
+      links.stopped = true;
+      break;
+    }
+    if (!failure.empty()) {
+      ctx.ui.append_log(text_concat("推广链接导出失败（", failure, "），已用商品网址代替\r\n"));
+      continue;
     }
     for (const auto& record : result.records) {
       const Text id = export_item_id(record);

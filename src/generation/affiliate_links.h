@@ -31,9 +31,15 @@ struct AffiliateLinks {
 // kExportIdsPerRequest distinct non-empty ids, and logs how many products got a
 // link (when a request was sent) and then, when some did not, how many fell
 // back to their page address: two lines, in that order, which the caller's
-// end line follows. An export that shows the session has ended stops the
-// conversion, logs nothing and sets session_lost: the page is not to be
-// written with stand-in addresses.
+// end line follows. A request whose export fails (no answer, an error
+// status, a broken transfer, a web page or a file that is no workbook) is
+// made again up to twice, a second apart; then its products fall back to
+// their page addresses and the log says why the export failed. A web page in
+// place of the workbook ends the conversion only when the login probe finds
+// the session over: then nothing is logged and session_lost is set, and the
+// page is not to be written with stand-in addresses. A wait at a
+// verification page that ends without an answer (a stop, its time limit)
+// ends the conversion as a stop does (stopped), with no failure logged.
 // Otherwise it sends nothing, logs nothing and returns links not wanted. Once a stop
 // has been requested no further request is sent; the products not yet
 // converted count as without a link.

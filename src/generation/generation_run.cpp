@@ -40,6 +40,9 @@ constexpr std::string_view kStopped = "已停止生成。\r\n";
 // the run waits for a new login.
 constexpr int kLoginProbeIntervalMs = 3000;
 constexpr long long kLoginWaitMs = 10 * 60 * 1000;
+// How often one keyword is begun anew after a new login before the run
+// stops: a session that keeps ending will not let it finish.
+constexpr int kMaxRedone = 3;
 
 // The product count typed into 编辑框7: ASCII digits only, 1 or more; nullopt
 // for anything else (0, a sign, a fraction, text, more digits than an int holds).
@@ -63,6 +66,7 @@ enum class RunEnd { Finished, Stopped, TimedOut };
 // What the passes leave for the closing line.
 struct Tally {
   int pages = 0;
+  int failed = 0;   // keywords that ended without a page because a request failed
   int skipped = 0;  // keywords refused before the first search
 };
 
@@ -112,17 +116,39 @@ RunEnd wait_for_login(Context& ctx) {
 // nothing and is made again once the user has logged in anew.
 RunEnd run_keyword(Context& ctx, const RunInputs& run, const Text& keyword, Tally& tally) {
   const int sort_order = run.sort_order;
+  // How often the keyword was begun anew after a new login.
+  int redone = 0;
+  // The session has ended: waits for a new login, then the keyword is made
+  // again, a few times at most.
+  const auto after_new_login = [&]() -> RunEnd {
+    if (redone == kMaxRedone) {
+      ctx.ui.append_log(text_concat("关键词\"", keyword, "\"重新登录后已重做", number_to_text(kMaxRedone),
+                                    "次，登录仍然失效，生成已停止。\r\n"));
+      return RunEnd::TimedOut;
+    }
+    ++redone;
+    return wait_for_login(ctx);
+  };
+  // The keyword ends without a page: the log says why.
+  const auto failed = [&](std::string_view why) {
+    ctx.ui.append_log(text_concat(why, "，未生成页面\r\n"));
+    ++tally.failed;
+    return RunEnd::Finished;
+  };
   for (;;) {
     if (stop_seen(ctx)) return RunEnd::Stopped;
-    const Text page = fetch_text(
+    const WebAnswer answer = fetch_answer(
         ctx,
         text_concat(ctx.endpoints.service_host, kSearchPath, kSortKeys[static_cast<std::size_t>(sort_order)],
                     kSearchQuery, percent_encode_query_value(keyword), kSearchTail),
         "POST");
     if (ctx.state.verification == VerificationEnd::TimedOut) return RunEnd::TimedOut;
+    const Text page = bytes_to_text(answer.body);
     ctx.ui.delay(200);
     ctx.ui.append_log(text_concat("正在", ctx.ui.combo_item(kSortOrderBox, sort_order), "搜寻。。。\r\n"));
     if (stop_seen(ctx)) return RunEnd::Stopped;
+    // A search that failed says nothing of the keyword's products.
+    if (answer.failed()) return failed(text_concat("推广商品搜索失败（", answer.failure, "）"));
 
     collect_promotion_list(ctx, page);
     ctx.ui.delay(500);
@@ -133,12 +159,17 @@ RunEnd run_keyword(Context& ctx, const RunInputs& run, const Text& keyword, Tall
       // No product at all: the keyword has none, or the search met the
       // login page because the session has ended.
       if (stop_seen(ctx)) return RunEnd::Stopped;
-      if (confirm_login(ctx)) {
+      const LoginProbe login = check_login(ctx);
+      if (login.state == LoginState::Unknown)
+        return failed(text_concat("无法确认阿里妈妈登录状态（", login.failure, "）"));
+      if (login.state == LoginState::LoggedIn) {
+        // Logged in, yet a login form came back: the search is broken.
+        if (looks_like_login_page(page)) return failed("推广商品搜索失败（返回了登录页面）");
         ctx.ui.append_log(text_concat("没有找到关键词\"", keyword, "\"的商品，未生成页面\r\n"));
         return RunEnd::Finished;
       }
-      const RunEnd login = wait_for_login(ctx);
-      if (login != RunEnd::Finished) return login;
+      const RunEnd again = after_new_login();
+      if (again != RunEnd::Finished) return again;
       continue;
     }
     const int wanted = run.page.product_count;
@@ -159,10 +190,11 @@ RunEnd run_keyword(Context& ctx, const RunInputs& run, const Text& keyword, Tall
     if (made.session_lost) {
       // The affiliate export met the login page: the same way back as a
       // search that did, and the keyword is made again.
-      const RunEnd login = wait_for_login(ctx);
-      if (login != RunEnd::Finished) return login;
+      const RunEnd again = after_new_login();
+      if (again != RunEnd::Finished) return again;
       continue;
     }
+    if (!made.failure.empty()) return failed(made.failure);
     if (made.written) ++tally.pages;
     if (made.kept_existing) {
       ctx.ui.append_log(text_concat("关键词\"",
@@ -201,6 +233,7 @@ void run_passes(Context& ctx, const RunInputs& run) {
   switch (end) {
     case RunEnd::Finished: {
       Text counts = text_concat("生成结束：共生成", number_to_text(tally.pages), "个页面");
+      if (tally.failed > 0) counts += text_concat("，", number_to_text(tally.failed), "个关键词失败");
       if (tally.skipped > 0) counts += text_concat("，跳过", number_to_text(tally.skipped), "个关键词");
       append_own_line(ctx, text_concat(counts, "，保存在 ", ctx.run_directory, "/单页生成/模板/",
                                        run.page.template_name, "\r\n"));
@@ -247,7 +280,12 @@ void start_generation(Context& ctx) {
     append_own_line(ctx, kStopped);
     return;
   }
-  if (!confirm_login(ctx)) {
+  const LoginProbe login = check_login(ctx);
+  if (login.state == LoginState::Unknown) {
+    ctx.ui.append_log(text_concat("无法确认阿里妈妈登录状态（", login.failure, "），请稍后再试"));
+    return;
+  }
+  if (login.state == LoginState::LoggedOut) {
     ctx.ui.append_log("请登陆阿里妈妈");
     return;
   }

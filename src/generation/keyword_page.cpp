@@ -134,7 +134,7 @@ KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs) {
     }
     const ProductRow product = read_row(ctx, row);
     ctx.ui.append_log(text_concat("开始搜寻", product.title, "的信息\r\n"));
-    const Text page = fetch_text(
+    const WebAnswer answer = fetch_answer(
         ctx,
         text_concat(ctx.endpoints.marketplace_host, "/search?q=", percent_encode_query_value(product.title)),
         "POST");
@@ -144,7 +144,15 @@ KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs) {
       result.stopped = true;
       break;
     }
+    const Text page = bytes_to_text(answer.body);
     ctx.ui.delay(200);
+    if (answer.failed() || looks_like_login_page(page)) {
+      // Without this product's listing the page would be thinner than the
+      // one it replaces: none is written.
+      result.failure =
+          text_concat("淘宝搜索失败（", answer.failed() ? answer.failure : Text("返回了登录页面"), "）");
+      return result;
+    }
     const std::optional<ProductDetails> details = cut_product_details(page, product.item_id);
     ctx.ui.delay(200);
     ctx.ui.append_log(text_concat("搜寻", product.title, "完毕\r\n"));
@@ -158,6 +166,11 @@ KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs) {
     cards.push_back({std::move(row_fields), std::move(detail_fields)});
   }
   result.cards = static_cast<int>(cards.size());
+  if (cards.empty() && products > 0 && !result.stopped) {
+    // A page of no product would only replace a better one.
+    result.failure = "淘宝搜索结果里一个商品也没有找到";
+    return result;
+  }
 
   // The keyword is the user's plain text: in a page it is HTML.
   const Text keyword = html_escape(ctx.state.current_keyword);

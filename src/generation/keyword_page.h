@@ -48,6 +48,10 @@ struct KeywordPageResult {
   bool written = false;        // the page file was written
   bool session_lost = false;   // the affiliate export met the login page; nothing was written
   bool timed_out = false;      // a verification page was not solved in time; nothing was written
+  // Why no page was written although the keyword had products: a
+  // marketplace search that failed ("淘宝搜索失败（HTTP 500）"), or none of
+  // the products found there. Empty otherwise.
+  Text failure;
 };
 
 // Builds and writes the page of ctx.state.current_keyword from the first
@@ -59,7 +63,9 @@ struct KeywordPageResult {
 // shows that the session has ended, no page is written. A request that met a
 // verification page waits for it (web/verification.h): a stop during that
 // wait ends the products there, and a wait that runs out of time leaves the
-// page unwritten.
+// page unwritten. A marketplace search that fails (no answer, an error
+// status, a broken transfer, a login form) ends the keyword at once without
+// a page, as does a list none of whose products the marketplace shows.
 KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs);
 
 }  // namespace pagloom

@@ -30,6 +30,18 @@ struct HttpRequest {
   std::size_t max_body_bytes = 0;
 };
 
+// Why a transfer did not end as a whole answer.
+enum class HttpBreak {
+  None,              // it did, or the implementation cannot tell
+  NoConnection,      // no connection was made (refused, no such host)
+  Reset,             // the connection was closed or reset before the end
+  Incomplete,        // the body ended short of its announced length
+  Deadline,          // the request's deadline passed
+  TooManyRedirects,  // the redirects went on past the limit
+  TooLarge,          // the body was cut off at the size limit
+  Other,
+};
+
 struct HttpResponse {
   bool received = false;  // false when no response began to arrive (network error, time-out)
   // True when the whole body arrived: the transfer ended normally (an error
@@ -40,8 +52,9 @@ struct HttpResponse {
   // was aborted (complete is false) and the body holds at most the limit.
   bool over_limit = false;
   int status = 0;
-  Bytes body;             // whatever the status; what arrived before a transfer broke off
-  std::string final_url;  // the address that answered last, after redirects; empty when unknown
+  Bytes body;                         // whatever the status; what arrived before a transfer broke off
+  std::string final_url;              // the address that answered last, after redirects; empty when unknown
+  HttpBreak broke = HttpBreak::None;  // why the transfer is not complete
 };
 
 class Http {

@@ -54,6 +54,13 @@ bool confirm_login(Context& ctx) {
   return true;
 }
 
+LoginProbe check_login(Context& ctx) {
+  LoginProbe probe = probe_login_state(ctx, kLoginViewer);
+  if (probe.state == LoginState::LoggedIn) mark_logged_in(ctx);
+  if (probe.state == LoginState::LoggedOut) mark_logged_out(ctx);
+  return probe;
+}
+
 void open_hyperlink(Context& ctx, std::string_view control) {
   const Endpoints& e = ctx.endpoints;
   if (control == kDownloadLink) {

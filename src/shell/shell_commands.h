@@ -6,6 +6,7 @@
 
 #include "platform/context.h"
 #include "platform/controls.h"
+#include "web/web.h"
 
 namespace pagloom {
 
@@ -24,6 +25,11 @@ void request_stop(Context& ctx);            // 按钮5
 // true it reads "登陆成功" and is disabled (mark_logged_in), on false it is
 // the way back to the login page again (mark_logged_out).
 [[nodiscard]] bool confirm_login(Context& ctx);
+
+// The login step with the probe's whole answer: 按钮2 follows a logged-in or
+// logged-out answer as confirm_login has it, and stays as it is when the
+// probe failed (a failed probe says nothing about the session).
+[[nodiscard]] LoginProbe check_login(Context& ctx);
 
 // 按钮2 after a login probe: "登陆成功" and disabled, or its start-up caption
 // "登陆阿里妈妈" and enabled, so that a lost session can be logged into again.

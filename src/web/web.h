@@ -39,6 +39,48 @@ inline constexpr std::string_view kDownloadUserAgent = "Mozilla/4.0 (compatible;
 // kMaxDownloadBytes gives nothing.
 [[nodiscard]] Bytes download_bytes(Context& ctx, std::string_view address);
 
+// A response as the commands judge it: its body, and why it is no answer to
+// go by, if it is not.
+struct WebAnswer {
+  Bytes body;  // what arrived, whatever the status
+  int status = 0;
+  // Empty when the whole body of a normal answer arrived; otherwise why not,
+  // in the log's words: "HTTP 500", a broken-off transfer, an empty body.
+  Text failure;
+  [[nodiscard]] bool failed() const { return !failure.empty(); }
+};
+
+// The request of fetch_text, judged: failed when no answer came, the
+// transfer broke off, the status is an error (400 and above) or the body is
+// empty. A local file path gives the file; failed when it cannot be read.
+// A verification page is waited at as by fetch_text, and is no failure; a
+// wait that ended without an answer fails with "安全验证未完成", and
+// ctx.state.verification says how it ended.
+[[nodiscard]] WebAnswer fetch_answer(Context& ctx, std::string_view address, std::string_view method);
+
+// The request of download_bytes, judged the same way.
+[[nodiscard]] WebAnswer download_answer(Context& ctx, std::string_view address);
+
+// True when `page` is a login form (it asks for a password): what a service
+// answers in place of a page when it wants the user to log in.
+[[nodiscard]] bool looks_like_login_page(std::string_view page);
+
+// What the login probe found.
+enum class LoginState {
+  LoggedIn,   // the page holds the logout word
+  LoggedOut,  // a whole page without it
+  Unknown,    // the probe itself failed (no answer, an error status, a verification page)
+};
+
+struct LoginProbe {
+  LoginState state = LoginState::Unknown;
+  Text failure;  // why, when Unknown
+};
+
+// probe_login, telling a failed probe from a page without the logout word.
+// The probe does not wait at a verification page: that answer is Unknown.
+[[nodiscard]] LoginProbe probe_login_state(Context& ctx, std::string_view viewer);
+
 // What a GET that follows redirects reached.
 struct FollowedPage {
   bool received = false;
@@ -52,7 +94,8 @@ struct FollowedPage {
                                                      int max_redirects);
 
 // True when the page at the current address of the HTML viewer `viewer` (the
-// login viewer), requested again with the method "post", contains "退出".
+// login viewer), requested again with the method "post", is a whole answer
+// that contains "退出" (probe_login_state says LoggedIn).
 [[nodiscard]] bool probe_login(Context& ctx, std::string_view viewer);
 
 }  // namespace pagloom

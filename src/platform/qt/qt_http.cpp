@@ -85,6 +85,27 @@ QtHttp::QtHttp(QWebEngineProfile* profile, int deadline_ms)
 
 QtHttp::~QtHttp() = default;
 
+namespace {
+
+// Why a transfer that Qt ended with `error` is not complete.
+HttpBreak break_of(QNetworkReply::NetworkError error, bool received) {
+  switch (error) {
+    case QNetworkReply::TooManyRedirectsError:
+      return HttpBreak::TooManyRedirects;
+    case QNetworkReply::RemoteHostClosedError:
+      return HttpBreak::Reset;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+      return HttpBreak::NoConnection;
+    case QNetworkReply::NoError:
+      return HttpBreak::Incomplete;  // closed before the announced length
+    default:
+      return received ? HttpBreak::Other : HttpBreak::NoConnection;
+  }
+}
+
+}  // namespace
+
 HttpResponse QtHttp::send(const HttpRequest& request) {
   HttpResponse response;
   // The address is wire-ready ASCII (wire_address): strict parsing keeps its
@@ -145,6 +166,7 @@ HttpResponse QtHttp::send(const HttpRequest& request) {
       reply->abort();
     }
   });
+  bool deadline_passed = false;
   if (!reply->isFinished()) {
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -154,7 +176,10 @@ HttpResponse QtHttp::send(const HttpRequest& request) {
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    QObject::connect(&deadline, &QTimer::timeout, reply, [reply, &deadline_passed] {
+      deadline_passed = true;
+      reply->abort();
+    });
     deadline.start(deadline_ms_);
     loop.exec(QEventLoop::ExcludeUserInputEvents);
   }
@@ -182,6 +207,8 @@ HttpResponse QtHttp::send(const HttpRequest& request) {
   if (response.complete && length.isValid() && !reply->hasRawHeader("Content-Encoding") &&
       body.size() < length.toLongLong())
     response.complete = false;
+  if (!response.complete)
+    response.broke = deadline_passed ? HttpBreak::Deadline : break_of(error, response.received);
   response.final_url = reply->url().toEncoded().toStdString();  // after the redirects followed
   delete reply;
   return response;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -250,6 +251,62 @@ TEST(AffiliateLinks, ValueHoldingThePlaceholderFollowsTheLoopCode) {
 
 // A stop seen before an export request keeps it, and every later one, from
 // leaving; the products not converted fall back to their page address.
+// An export that fails is no lost login unless the probe says so: it is
+// tried again twice, a second apart, then the page is written with the
+// products' page addresses and the log says why.
+TEST(AffiliateLinks, ABrokenExportIsTriedAgainThenThePageUsesProductAddresses) {
+  HttpResponse reset = FakeHttp::ok("");
+  reset.complete = false;
+  reset.broke = HttpBreak::Reset;
+  const struct {
+    const char* name;
+    HttpResponse answer;
+    Text reason;
+  } faults[] = {
+      {"Status500", FakeHttp::ok("<html>错误</html>", 500), "HTTP 500"},
+      {"Reset", reset, "连接中断"},
+      {"ErrorPage", FakeHttp::ok("<html>系统繁忙</html>"), "返回了网页而不是表格"},
+      {"LoginForm", FakeHttp::ok("<html><input type=\"password\"></html>"), "返回了登录页面"},
+      {"NoWorkbook", FakeHttp::ok("PK\x03\x04zip"), "表格无法读取"},
+  };
+  for (const auto& fault : faults) {
+    for (const int good_after : {3, 2}) {  // 3: never; 2: the third try works
+      SCOPED_TRACE(text_concat(fault.name, " ", number_to_text(good_after)));
+      LinkWorld w;
+      w.add_products(2);
+      w.ui.addresses["超文本浏览框1"] = "http://member.test/";
+      int exports = 0;
+      const auto handler = w.http.handler;
+      w.http.handler = [&](const HttpRequest& r) {
+        if (r.url == "http://member.test/") return FakeHttp::ok("<a>退出</a>");
+        if (r.url.rfind(kExport, 0) == 0 && exports++ < good_after) return fault.answer;
+        return handler(r);
+      };
+      const auto sheets = w.spreadsheet.handler;
+      w.spreadsheet.handler = [&](const Text& path, const std::string& sheet) {
+        if (!w.files.content(path).starts_with("XLS"))
+          return SheetRecords{SheetRecords::Status::CannotOpen, {}, 0};
+        return sheets(path, sheet);
+      };
+      const KeywordPageResult made = build_keyword_page(w.ctx);
+      EXPECT_FALSE(made.session_lost);
+      EXPECT_TRUE(made.written);
+      EXPECT_EQ(exports, 3);
+      EXPECT_EQ(std::count(w.ui.delays.begin(), w.ui.delays.end(), 1000), 2);
+      if (good_after == 3) {
+        EXPECT_EQ(w.page(),
+                  "<h1>kw</h1>1=http://item/1|http://item/1;2=http://item/2|http://item/2;<p>end</p>");
+        EXPECT_EQ(w.log(), products_log(2) + "推广链接导出失败（" + fault.reason +
+                               "），已用商品网址代替\r\n" + got_line(0) + missing_line(2));
+      } else {
+        EXPECT_EQ(w.page(),
+                  "<h1>kw</h1>1=http://s.test/1|http://item/1;2=http://s.test/2|http://item/2;<p>end</p>");
+        EXPECT_EQ(w.log(), products_log(2) + got_line(2));
+      }
+    }
+  }
+}
+
 TEST(AffiliateLinks, StopDuringTheProductsSendsNoExport) {
   LinkWorld w;
   w.add_products(2);

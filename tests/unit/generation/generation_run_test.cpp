@@ -408,6 +408,7 @@ TEST(GenerationRun, KeywordWithoutProductsKeepsItsOldPageAndTheRunGoesOn) {
   RunWorld w;
   w.ui.texts["编辑框1"] = "none\r\na";
   w.ui.texts["编辑框7"] = "1";
+  w.promotion["none"] = promotion_page("");  // a result page without entries
   w.files.add_file("/run/单页生成/模板/T/none.htm", "a page of an earlier run");
   start_generation(w.ctx);
   EXPECT_EQ(w.log(), kStart + kSearching + kParsed + "没有找到关键词\"none\"的商品，未生成页面\r\n" +
@@ -417,6 +418,94 @@ TEST(GenerationRun, KeywordWithoutProductsKeepsItsOldPageAndTheRunGoesOn) {
   EXPECT_EQ(w.page_writes(), 1);
   EXPECT_EQ(w.probes(), 2);  // the start check and the one for "none"
   EXPECT_EQ(w.ui.text("按钮2"), "登陆成功");
+}
+
+// ---- requests that fail during a run ----
+
+// How a request of the run is answered instead of its page.
+struct Fault {
+  const char* name;
+  HttpResponse response;
+  Text reason;  // as the log names it
+};
+
+HttpResponse broken(bool received, HttpBreak why, std::string_view body = "<html>part") {
+  HttpResponse r = FakeHttp::ok(body);
+  r.received = received;
+  r.complete = false;
+  r.broke = why;
+  return r;
+}
+
+const Fault kFaults[] = {
+    {"Status500", FakeHttp::ok("<html>服务器错误</html>", 500), "HTTP 500"},
+    {"Reset", broken(false, HttpBreak::Reset, ""), "连接中断"},
+    {"CutBody", broken(true, HttpBreak::Incomplete), "响应不完整"},
+    {"Deadline", broken(true, HttpBreak::Deadline), "超时"},
+    {"RedirectLoop", broken(true, HttpBreak::TooManyRedirects, ""), "重定向过多"},
+    {"EmptyBody", FakeHttp::ok(""), "响应为空"},
+    {"LoginForm", FakeHttp::ok("<form><input type=\"password\"></form>"), "返回了登录页面"},
+};
+
+// Keyword a's search (promotion or marketplace) fails; b goes on. Page a of
+// an earlier run stays as it was, and the log says which search failed and
+// why, not that the keyword has no products.
+TEST(GenerationRun, AFailedSearchKeepsTheOldPageAndSaysWhy) {
+  for (const bool promotion : {true, false}) {
+    for (const Fault& fault : kFaults) {
+      SCOPED_TRACE(text_concat(promotion ? "promotion " : "marketplace ", fault.name));
+      RunWorld w;
+      w.files.add_file("/run/单页生成/模板/T/a.htm", "page a of an earlier run");
+      const std::string failing = promotion ? "&q=a&" : "search?q=%BA%EC%C3%B1";  // 红帽
+      w.http.handler = [&](const HttpRequest& r) {
+        if (r.url.find(failing) != std::string::npos) return fault.response;
+        return FakeHttp::ok(w.answer(r.url));
+      };
+      start_generation(w.ctx);
+      const Text line = text_concat(promotion ? "推广商品搜索失败（" : "淘宝搜索失败（", fault.reason,
+                                    "），未生成页面\r\n");
+      EXPECT_NE(w.log().find(line), Text::npos) << w.log();
+      EXPECT_EQ(w.log().find("没有找到"), Text::npos) << w.log();
+      EXPECT_EQ(w.page_file("a"), "page a of an earlier run");
+      EXPECT_EQ(w.page_file("b"), "<h1>b</h1><li>1:C@4</li><li>2:D@5</li><p>end</p>");
+      EXPECT_TRUE(
+          w.log().ends_with("生成结束：共生成1个页面，1个关键词失败，保存在 /run/单页生成/模板/T\r\n"))
+          << w.log();
+      // After a failed marketplace search the keyword asks no more.
+      if (!promotion) {
+        EXPECT_EQ(std::count_if(
+                      w.http.requests.begin(), w.http.requests.end(),
+                      [](const HttpRequest& r) { return r.url.find("%C0%B6%C3%B1") != std::string::npos; }),
+                  0);  // 蓝帽
+      }
+    }
+  }
+}
+
+TEST(GenerationRun, NoProductFoundOnTheMarketplaceKeepsTheOldPage) {
+  RunWorld w;
+  w.ui.texts["编辑框1"] = "a";
+  w.files.add_file("/run/单页生成/模板/T/a.htm", "page a of an earlier run");
+  for (auto& [url, page] : w.market) page = "<html>no listing</html>";
+  start_generation(w.ctx);
+  EXPECT_EQ(w.page_file("a"), "page a of an earlier run");
+  EXPECT_NE(w.log().find("淘宝搜索结果里一个商品也没有找到，未生成页面\r\n"), Text::npos) << w.log();
+}
+
+TEST(GenerationRun, AFailedLoginProbeIsNoLostSession) {
+  RunWorld w;
+  w.http.handler = [&](const HttpRequest& r) {
+    if (r.url == kLogin) return FakeHttp::ok("<html>错误</html>", 502);
+    return FakeHttp::ok(w.answer(r.url));
+  };
+  w.ui.texts["按钮2"] = "登陆成功";
+  w.ui.disabled["按钮2"] = true;
+  start_generation(w.ctx);
+  EXPECT_EQ(w.log(), kStart + "无法确认阿里妈妈登录状态（HTTP 502），请稍后再试");
+  EXPECT_EQ(w.searched_keywords().size(), 0u);
+  // The probe said nothing about the session: the button stays.
+  EXPECT_EQ(w.ui.text("按钮2"), "登陆成功");
+  EXPECT_FALSE(w.ui.is_enabled("按钮2"));
 }
 
 // ---- the session ends during a run ----
@@ -525,6 +614,31 @@ TEST_F(SessionLost, AnExportThatMeetsTheLoginPageRedoesTheKeyword) {
   EXPECT_EQ(log.find("已用商品网址代替"), Text::npos) << log;
   EXPECT_TRUE(log.ends_with(text_concat("已取得2个推广链接\r\n", end_line("a"), "\r\n", summary(1, 2))))
       << log;
+}
+
+// A session that ends again after every new login: the keyword is made
+// again three times, then the run stops instead of going round for ever.
+TEST_F(SessionLost, TheSameKeywordIsRedoneThreeTimesAtMost) {
+  w.ui.texts["编辑框1"] = "b";
+  w.ui.on_delay = [this](int ms) {
+    if (ms == kProbeInterval) {
+      ++waits;
+      w.logged_in = true;  // a new login, which the next search finds ended
+    }
+  };
+  w.http.handler = [this](const HttpRequest& r) {
+    if (r.url.starts_with(kSearch) && w.logged_in) {
+      w.logged_in = false;
+      return FakeHttp::ok("<form>登录</form>");
+    }
+    return FakeHttp::ok(w.answer(r.url));
+  };
+  start_generation(w.ctx);
+  EXPECT_EQ(waits, 3);
+  EXPECT_EQ(w.searched_keywords().size(), 4u);
+  EXPECT_TRUE(w.log().ends_with("关键词\"b\"重新登录后已重做3次，登录仍然失效，生成已停止。\r\n")) << w.log();
+  EXPECT_EQ(w.page_file("b"), "page b of an earlier run");
+  EXPECT_FALSE(w.ctx.state.job.has_value());
 }
 
 TEST_F(SessionLost, EndsTheRunAfterTenMinutesWithoutALogin) {

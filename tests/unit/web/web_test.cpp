@@ -70,6 +70,61 @@ TEST(Web, AnAnswerOverItsLimitGivesNothingAndIsLogged) {
             "网址http://market.test/search?q=a的回答超过16MB，已停止读取\r\n"
             "网址http://service.test/export.xls的回答超过32MB，已停止读取\r\n"
             "网址http://s.test/x的回答超过16MB，已停止读取\r\n");
+// A response either is an answer to go by or says why not, in the log's
+// words; the login probe tells a failed probe from a logged-out page.
+TEST(Web, AnswersAreJudgedAndNamed) {
+  struct Case {
+    const char* what;
+    bool received;
+    bool complete;
+    int status;
+    HttpBreak broke;
+    std::string body;
+    std::string failure;
+    LoginState login;
+  };
+  const Case cases[] = {
+      {"whole", true, true, 200, HttpBreak::None, "<a>退出</a>", "", LoginState::LoggedIn},
+      {"logged out", true, true, 200, HttpBreak::None, "<form>登录</form>", "", LoginState::LoggedOut},
+      {"error status", true, true, 500, HttpBreak::None, "<a>退出</a>", "HTTP 500", LoginState::Unknown},
+      {"not found", true, true, 404, HttpBreak::None, "x", "HTTP 404", LoginState::Unknown},
+      {"empty", true, true, 200, HttpBreak::None, "", "响应为空", LoginState::Unknown},
+      {"no connection", false, false, 0, HttpBreak::NoConnection, "", "无法连接", LoginState::Unknown},
+      {"reset", true, false, 200, HttpBreak::Reset, "<a>退", "连接中断", LoginState::Unknown},
+      {"cut", true, false, 200, HttpBreak::Incomplete, "<a>退出", "响应不完整", LoginState::Unknown},
+      {"deadline", true, false, 200, HttpBreak::Deadline, "<a>退出", "超时", LoginState::Unknown},
+      {"redirects", true, false, 302, HttpBreak::TooManyRedirects, "", "重定向过多", LoginState::Unknown},
+      {"too large", true, false, 200, HttpBreak::TooLarge, "<a>退出", "响应过大", LoginState::Unknown},
+      {"unnamed break", true, false, 200, HttpBreak::None, "x", "响应不完整", LoginState::Unknown},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeWorld w;
+    w.ui.addresses["超文本浏览框1"] = "http://member.test/";
+    w.http.handler = [&c](const HttpRequest&) {
+      HttpResponse r;
+      r.received = c.received;
+      r.complete = c.complete;
+      r.status = c.status;
+      r.broke = c.broke;
+      r.body.assign(c.body.begin(), c.body.end());
+      return r;
+    };
+    EXPECT_EQ(fetch_answer(w.ctx, "http://market.test/search", "POST").failure, c.failure);
+    EXPECT_EQ(download_answer(w.ctx, "http://service.test/export.xls").failure, c.failure);
+    const LoginProbe probe = probe_login_state(w.ctx, "超文本浏览框1");
+    EXPECT_EQ(probe.state, c.login);
+    EXPECT_EQ(probe.failure, c.login == LoginState::Unknown ? c.failure : "");
+  }
+  FakeWorld w;
+  EXPECT_EQ(probe_login_state(w.ctx, "超文本浏览框1").state, LoginState::LoggedOut);  // never navigated
+  EXPECT_TRUE(w.http.requests.empty());
+}
+
+TEST(Web, LoginPageIsAFormThatAsksForAPassword) {
+  EXPECT_TRUE(looks_like_login_page("<input type=\"password\" name=\"pw\">"));
+  EXPECT_TRUE(looks_like_login_page("<INPUT TYPE='PASSWORD'>"));
+  EXPECT_FALSE(looks_like_login_page("<html>list-info 密码保护</html>"));
 }
 
 }  // namespace
