@@ -288,7 +288,7 @@ TEST(AffiliateLinks, ABrokenExportIsTriedAgainThenThePageUsesProductAddresses) {
           return SheetRecords{SheetRecords::Status::CannotOpen, {}, 0};
         return sheets(path, sheet);
       };
-      const KeywordPageResult made = build_keyword_page(w.ctx);
+      const KeywordPageResult made = build_keyword_page(w.ctx, editor_inputs(w.ui));
       EXPECT_FALSE(made.session_lost);
       EXPECT_TRUE(made.written);
       EXPECT_EQ(exports, 3);
