@@ -70,6 +70,8 @@ TEST(Web, AnAnswerOverItsLimitGivesNothingAndIsLogged) {
             "网址http://market.test/search?q=a的回答超过16MB，已停止读取\r\n"
             "网址http://service.test/export.xls的回答超过32MB，已停止读取\r\n"
             "网址http://s.test/x的回答超过16MB，已停止读取\r\n");
+}
+
 // A response either is an answer to go by or says why not, in the log's
 // words; the login probe tells a failed probe from a logged-out page.
 TEST(Web, AnswersAreJudgedAndNamed) {
