@@ -95,7 +95,7 @@ AffiliateLinks affiliate_links_for_page(Context& ctx, std::string_view loop_code
     }
     if (ctx.state.verification != VerificationEnd::None) {
       links.stopped = true;
-      break;
+      return links;
     }
     if (!failure.empty()) {
       ctx.ui.append_log(text_concat("推广链接导出失败（", failure, "），已用商品网址代替\r\n"));

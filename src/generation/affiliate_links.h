@@ -39,7 +39,7 @@ struct AffiliateLinks {
 // the session over: then nothing is logged and session_lost is set, and the
 // page is not to be written with stand-in addresses. A wait at a
 // verification page that ends without an answer (a stop, its time limit)
-// ends the conversion as a stop does (stopped), with no failure logged.
+// ends the conversion at once: stopped is set and nothing is logged.
 // Otherwise it sends nothing, logs nothing and returns links not wanted. Once a stop
 // has been requested no further request is sent; the products not yet
 // converted count as without a link.

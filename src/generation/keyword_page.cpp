@@ -166,6 +166,10 @@ KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs) {
     cards.push_back({std::move(row_fields), std::move(detail_fields)});
   }
   result.cards = static_cast<int>(cards.size());
+  if (ctx.state.verification == VerificationEnd::TimedOut) {
+    result.timed_out = true;
+    return result;
+  }
   if (cards.empty() && products > 0 && !result.stopped) {
     // A page of no product would only replace a better one.
     result.failure = "淘宝搜索结果里一个商品也没有找到";

@@ -744,6 +744,99 @@ TEST_F(VerificationDuringRun, TheNextRunStartsAfresh) {
   EXPECT_TRUE(w.has_page_file("b"));
 }
 
+// Every request of a run that meets a verification page waits there: solved,
+// the run goes on as if nothing had happened; stopped or timed out, the run
+// ends. Either way the page is never taken for a failed request or a lost
+// login, and an earlier page is kept.
+enum class Blocked { PromotionSearch, MarketplaceSearch, Export };
+enum class WaitEnd { Solved, Stopped, TimedOut };
+
+struct VerificationCase {
+  const char* name;
+  Blocked blocked;
+  WaitEnd end;
+};
+
+class VerificationIsNoFailure : public ::testing::TestWithParam<VerificationCase> {};
+
+TEST_P(VerificationIsNoFailure, WaitsAndNeverReportsAFailure) {
+  const VerificationCase& c = GetParam();
+  RunWorld w;
+  w.ui.texts["编辑框1"] = "a";
+  w.files.add_file("/run/单页生成/模板/T/模板文件.htm",
+                   "[#商品循环开始#]<a href=\"[#推广链接#]\">[#商品标题#]</a>[#商品循环结束#]");
+  w.files.add_file("/run/单页生成/模板/T/a.htm", "page a of an earlier run");
+  const auto is_blocked = [&](const std::string& url) {
+    switch (c.blocked) {
+      case Blocked::PromotionSearch:
+        return url.starts_with(kSearch);
+      case Blocked::MarketplaceSearch:
+        return url == wire_address("http://market.test/search?q=蓝帽");
+      case Blocked::Export:
+        return url.find("downloadAuctions.do") != std::string::npos;
+    }
+    return false;
+  };
+  bool solved = false;
+  int blocked_answers = 0;
+  w.http.handler = [&](const HttpRequest& r) {
+    if (is_blocked(r.url) && !solved) {
+      ++blocked_answers;
+      HttpResponse response = FakeHttp::ok("<div id=\"nc_1_n1z\"></div>");
+      response.final_url = "http://market.test/_____tmd_____/punish?x5secdata=1";
+      return response;
+    }
+    if (r.url.find("downloadAuctions.do") != std::string::npos) return FakeHttp::ok("XLS");
+    return FakeHttp::ok(w.answer(r.url));
+  };
+  w.spreadsheet.handler = [](const Text&, const std::string&) {
+    SheetRecords sheet;
+    sheet.status = SheetRecords::Status::Ok;
+    sheet.records = {{"1", "", "t", "", "http://aff/1"}, {"2", "", "t", "", "http://aff/2"}};
+    return sheet;
+  };
+  w.ui.on_delay = [&](int) {
+    if (blocked_answers < 2) return;
+    if (c.end == WaitEnd::Solved) solved = true;
+    if (c.end == WaitEnd::Stopped) w.ctx.state.stop_requested = 1;
+  };
+
+  start_generation(w.ctx);
+
+  const Text log = w.log();
+  EXPECT_NE(log.find(kAskToVerify), Text::npos) << log;
+  for (const char* never : {"失败", "无法确认", "已失效", "没有找到", "已跳过"})
+    EXPECT_EQ(log.find(never), Text::npos) << never << "\n" << log;
+  switch (c.end) {
+    case WaitEnd::Solved:
+      EXPECT_EQ(w.page_file("a"), "<a href=\"http://aff/1\">红帽</a><a href=\"http://aff/2\">蓝帽</a>");
+      EXPECT_TRUE(log.ends_with(summary(1))) << log;
+      break;
+    case WaitEnd::Stopped:
+      EXPECT_EQ(w.page_file("a"), "page a of an earlier run");
+      EXPECT_TRUE(log.ends_with(kStopped)) << log;
+      break;
+    case WaitEnd::TimedOut:
+      EXPECT_EQ(w.page_file("a"), "page a of an earlier run");
+      EXPECT_TRUE(log.ends_with(kVerifyTimedOut)) << log;
+      break;
+  }
+  EXPECT_EQ(w.ui.text("按钮2"), "登陆成功");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VerificationIsNoFailure,
+    ::testing::Values(VerificationCase{"PromotionSolved", Blocked::PromotionSearch, WaitEnd::Solved},
+                      VerificationCase{"PromotionStopped", Blocked::PromotionSearch, WaitEnd::Stopped},
+                      VerificationCase{"PromotionTimedOut", Blocked::PromotionSearch, WaitEnd::TimedOut},
+                      VerificationCase{"MarketplaceSolved", Blocked::MarketplaceSearch, WaitEnd::Solved},
+                      VerificationCase{"MarketplaceStopped", Blocked::MarketplaceSearch, WaitEnd::Stopped},
+                      VerificationCase{"MarketplaceTimedOut", Blocked::MarketplaceSearch, WaitEnd::TimedOut},
+                      VerificationCase{"ExportSolved", Blocked::Export, WaitEnd::Solved},
+                      VerificationCase{"ExportStopped", Blocked::Export, WaitEnd::Stopped},
+                      VerificationCase{"ExportTimedOut", Blocked::Export, WaitEnd::TimedOut}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- start checks ----
 
 struct StartCase {

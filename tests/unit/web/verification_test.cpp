@@ -178,5 +178,24 @@ TEST_F(VerificationWait, AppliesToEveryRequestOfAJobButTheLoginProbe) {
   EXPECT_EQ(w.ui.delays.size(), delays);
 }
 
+// Judged answers: a solved wait is a whole answer, a wait that ended without
+// one fails by that name; the probe, which does not wait, cannot tell the
+// session from a verification page and says so instead of "logged out".
+TEST_F(VerificationWait, AJudgedAnswerNamesAWaitThatEndedWithoutOne) {
+  w.ui.on_delay = [&](int) { blocked = false; };
+  EXPECT_FALSE(fetch_answer(w.ctx, kSearch, "POST").failed());
+  blocked = true;
+  EXPECT_FALSE(download_answer(w.ctx, "http://service.test/export?nid=1").failed());
+
+  blocked = true;
+  const LoginProbe probe = probe_login_state(w.ctx, "超文本浏览框1");
+  EXPECT_EQ(probe.state, LoginState::Unknown);
+  EXPECT_EQ(probe.failure, "淘宝要求安全验证");
+
+  w.ui.on_delay = [&](int) { w.ctx.state.stop_requested = 1; };
+  EXPECT_EQ(fetch_answer(w.ctx, kSearch, "POST").failure, "安全验证未完成");
+  EXPECT_EQ(download_answer(w.ctx, "http://service.test/export?nid=1").failure, "安全验证未完成");
+}
+
 }  // namespace
 }  // namespace pagloom::testing
