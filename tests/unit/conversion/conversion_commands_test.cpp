@@ -29,8 +29,12 @@ class ConversionTest : public ::testing::Test {
     w.ui.addresses["超文本浏览框1"] = Text(kLoginPage);
     w.ui.texts["编辑框7"] = "20";
     w.http.handler = [this](const HttpRequest& r) {
-      if (r.url == kLoginPage) return FakeHttp::ok(logged_in ? "<a>退出</a>" : "<a>登录</a>");
+      if (r.url == kLoginPage) {
+        if (probe_fails) return FakeHttp::ok("<html>错误</html>", 502);
+        return FakeHttp::ok(logged_in ? "<a>退出</a>" : "<a>登录</a>");
+      }
       if (session_ends_on_export) logged_in = false;
+      if (probe_fails_after_export) probe_fails = true;
       return FakeHttp::ok(export_body);
     };
     w.spreadsheet.handler = [this](const Text&, const std::string&) {
@@ -71,7 +75,9 @@ class ConversionTest : public ::testing::Test {
 
   FakeWorld w;
   bool logged_in = true;
-  bool session_ends_on_export = false;  // the export request finds the session over
+  bool session_ends_on_export = false;    // the export request finds the session over
+  bool probe_fails_after_export = false;  // from the export on, the login probe answers an error
+  bool probe_fails = false;
   std::string export_body = "XLS";
   Status sheet_status = Status::Ok;
   std::optional<Rows> records;  // what every export gives instead of records_for
@@ -372,6 +378,7 @@ struct NothingCase {
   bool writable;
   Text message;
   bool session_lost = false;  // the login probe finds the session over after the export
+  bool probe_fails = false;   // the login probe answers an error after the export
 };
 
 class NothingConverted : public ConversionTest, public ::testing::WithParamInterface<NothingCase> {
@@ -381,6 +388,7 @@ class NothingConverted : public ConversionTest, public ::testing::WithParamInter
     sheet_status = GetParam().status;
     records = Rows{};
     session_ends_on_export = GetParam().session_lost;
+    probe_fails_after_export = GetParam().probe_fails;
     if (!GetParam().writable) w.files.read_only.insert("/run/ce.xls");
   }
   // Only a probe that finds the session over makes 按钮2 the way back to
@@ -428,6 +436,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "没有转换出任何链接：阿里妈妈的登陆已经失效，请到单页生成菜单重新登陆阿里妈妈。", true},
         NothingCase{"ErrorPage", "<html>500 Internal Server Error</html>", Status::CannotOpen, true,
                     "没有转换出任何链接：阿里妈妈的导出失败，返回的是网页而不是导出表格，请稍后再试。"},
+        // A probe that fails says nothing of the session either.
+        NothingCase{"ErrorPageAndFailedProbe", "<html>500 Internal Server Error</html>", Status::CannotOpen,
+                    true, "没有转换出任何链接：阿里妈妈的导出失败，返回的是网页而不是导出表格，请稍后再试。",
+                    false, true},
         NothingCase{"CutBody", "\xD0\xCF\x11\xE0", Status::Unreadable, true,
                     "没有转换出任何链接：阿里妈妈的导出失败，导出文件不完整或无法读取，请稍后再试。"},
         NothingCase{"NoSheet", "XLS", Status::NoSuchSheet, true,
