@@ -2,11 +2,16 @@
 // answers at once: the work of the program itself around the requests
 // (reading the link list, finding the ids, sending each distinct id once,
 // pairing records with links and filling the converted list). It grows
-// linearly with the number of links: BigO reports the fit.
+// linearly with the number of links: BigO reports the fit, and the counter
+// preparation_ms the processor time from the click to the first export
+// request.
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+
+#include <time.h>
 
 #include "conversion/conversion_commands.h"
 #include "fakes/fake_context.h"
@@ -16,6 +21,15 @@ namespace {
 
 using testing::FakeHttp;
 using testing::FakeWorld;
+
+// Milliseconds of this thread's processor time, so that a busy machine's
+// other work does not count (<chrono> cannot be built with the GBK execution
+// character set of the core).
+double now_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 constexpr std::string_view kExportPrefix =
     "http://service.test/union/spread/selfservice/downloadAuctions.do?nid=";
@@ -35,15 +49,19 @@ std::vector<std::vector<Text>> links_of(int n) {
 
 void BM_BatchConversion(benchmark::State& state) {
   const auto links = links_of(static_cast<int>(state.range(0)));
+  double preparation = 0;  // processor ms from the click to the first export request, summed
   for (auto _ : state) {
     state.PauseTiming();
     auto world = std::make_unique<FakeWorld>();
     FakeWorld& w = *world;
     w.ui.addresses["超文本浏览框1"] = "http://member.test/home";
     std::vector<Text> last_ids;
-    w.http.handler = [&last_ids](const HttpRequest& r) {
-      if (r.url.starts_with(kExportPrefix))
+    std::optional<double> first_export;
+    w.http.handler = [&last_ids, &first_export](const HttpRequest& r) {
+      if (r.url.starts_with(kExportPrefix)) {
+        if (!first_export) first_export = now_ms();
         last_ids = text_split(std::string_view(r.url).substr(kExportPrefix.size()), ",");
+      }
       return FakeHttp::ok("<a>退出</a>");
     };
     w.spreadsheet.handler = [&last_ids](const Text&, const std::string&) {
@@ -55,12 +73,15 @@ void BM_BatchConversion(benchmark::State& state) {
     };
     w.ui.list_views["超级列表框2"].rows = links;
     state.ResumeTiming();
+    const double start = now_ms();
     convert_batch(w.ctx);
+    preparation += *first_export - start;
     benchmark::DoNotOptimize(w.ui.list_views["超级列表框3"].rows.size());
     state.PauseTiming();
     world.reset();
     state.ResumeTiming();
   }
+  state.counters["preparation_ms"] = benchmark::Counter(preparation, benchmark::Counter::kAvgIterations);
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_BatchConversion)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond)->Complexity();
