@@ -456,7 +456,10 @@ class LinkConversionTest : public QObject {
     const qint64 ms = timer.elapsed();
     QCOMPARE(s_.mock().requests_to(MockServices::kExportPath).size(), std::size_t(100));
     QCOMPARE(s_.messages.value(0), QStringLiteral("共3000个链接，已转换3000个。"));
-    qInfo("3000 links: %lld ms", static_cast<long long>(ms));
+    const qint64 writer_ms = s_.mock().export_writer_ms();
+    qInfo("3000 links: %lld ms, of which the stand-in wrote workbooks %lld ms and the rest took %lld ms",
+          static_cast<long long>(ms), static_cast<long long>(writer_ms),
+          static_cast<long long>(ms - writer_ms));
   }
 
   // The real save dialog: a name typed without extension gets the chosen

@@ -1,5 +1,6 @@
 #include "mock/mock_services.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QJsonArray>
@@ -45,6 +46,7 @@ struct MockServices::State {
   QHash<QString, QString> export_named;  // id -> the id its export record names
   QHash<QString, QString> export_links;  // id -> the affiliate link its record carries
   int export_error = 0;                  // status of the error page every export answers
+  mutable qint64 writer_ms = 0;          // time spent writing workbooks
   // Verification mode: searches still answered before the verification page
   // (-1: the mode is off), and whether that page stands in their way now.
   int searches_before_verification = -1;
@@ -319,6 +321,8 @@ Response export_workbook(const MockServices::State& state, const QByteArray& raw
   }
   QJsonObject input{{"sheet", QStringLiteral("Page1")}, {"header", header}, {"rows", rows}};
 
+  QElapsedTimer writing;
+  writing.start();
   QProcess writer;
   writer.start(qEnvironmentVariable("PAGLOOM_SYSTEM_PYTHON", QStringLiteral("/usr/bin/python3")),
                {QStringLiteral(PAGLOOM_MOCK_XLS_SCRIPT)});
@@ -328,6 +332,10 @@ Response export_workbook(const MockServices::State& state, const QByteArray& raw
     writer.waitForFinished(30000);
   }
   const QByteArray workbook = writer.readAllStandardOutput();
+  {
+    QMutexLocker lock(&state.mutex);
+    state.writer_ms += writing.elapsed();
+  }
   if (writer.exitStatus() != QProcess::NormalExit || writer.exitCode() != 0 || workbook.isEmpty()) {
     Response r;
     r.status = 500;
@@ -647,6 +655,12 @@ std::vector<MockRequest> MockServices::requests_to(const QByteArray& path) const
 void MockServices::clear_log() {
   QMutexLocker lock(&state_->mutex);
   state_->log.clear();
+  state_->writer_ms = 0;
+}
+
+qint64 MockServices::export_writer_ms() const {
+  QMutexLocker lock(&state_->mutex);
+  return state_->writer_ms;
 }
 
 void MockServices::end_sessions() { state_->close_all_sessions(); }

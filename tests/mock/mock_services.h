@@ -107,6 +107,9 @@ class MockServices final {
   // Requests in arrival order; safe from any thread.
   [[nodiscard]] std::vector<MockRequest> log() const;
   [[nodiscard]] std::vector<MockRequest> requests_to(const QByteArray& path) const;
+  // Milliseconds spent writing export workbooks (a child process each) since
+  // the log was last cleared: the stand-in's own share of a batch's time.
+  [[nodiscard]] qint64 export_writer_ms() const;
   void clear_log();
 
   // Ends every session, as if the service had logged everybody out.
