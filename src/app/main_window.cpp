@@ -298,6 +298,15 @@ void MainWindow::closeEvent(QCloseEvent* event) {
                                       });
     return;
   }
+  // Unsaved template edits are saved, dropped knowingly, or keep the window.
+  if (command_depth_ == 0) {
+    bool may_close = true;
+    run_command([&may_close](Context& ctx) { may_close = settle_unsaved_edits(ctx); });
+    if (!may_close) {
+      event->ignore();
+      return;
+    }
+  }
   // A command suspended in a delay would resume on a closed window: ask it to
   // stop and close once it has returned.
   if (command_depth_ > 0) {

@@ -250,6 +250,10 @@ void run_passes(Context& ctx, const RunInputs& run) {
 }  // namespace
 
 void start_generation(Context& ctx) {
+  if (ctx.state.job) return;
+  // The run takes the template as saved: unsaved edits are saved first or
+  // left out knowingly.
+  if (!settle_unsaved_edits(ctx)) return;
   // A click during one of a job's delays would otherwise start a second job
   // nested inside the first.
   const JobScope job(ctx.state, JobKind::kGeneration);

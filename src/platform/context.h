@@ -36,6 +36,14 @@ struct SharedState {
   std::optional<JobKind> job;
   JobObserver* job_observer = nullptr;
   VerificationEnd verification = VerificationEnd::None;  // cleared when a job starts
+  // The template in the editor as it was loaded or last saved: the editor
+  // holds unsaved edits while a field differs from it.
+  struct EditorBaseline {
+    Text name, head, loop_code, tail;
+  } editor_baseline;
+  // The template the list selects as the commands last left it: what a
+  // selection the user takes back returns to.
+  Text listed_template;
 };
 
 struct Context {

@@ -53,7 +53,87 @@ SamplePreview show_sample_preview(Context& ctx) {
   return SamplePreview::Shown;
 }
 
+// The editor's fields as they are now.
+SharedState::EditorBaseline editor_fields(const Context& ctx) {
+  return {ctx.ui.text(kTemplateNameBox), ctx.ui.text(kHeadBox), ctx.ui.text(kLoopBox), ctx.ui.text(kTailBox)};
+}
+
+// Selects the item of 列表框1 named `name`, as the program does (not a user
+// selection); false when no item has that name.
+bool select_template_named(Context& ctx, std::string_view name) {
+  for (int i = 0;; ++i) {
+    const Text item = ctx.ui.list_item(kTemplateList, i);
+    if (item.empty()) return false;
+    if (item == name) {
+      ctx.ui.list_select(kTemplateList, i);
+      ctx.state.listed_template = item;
+      return true;
+    }
+  }
+}
+
+// Writes the editor's fields as the template named in 编辑框2; true when the
+// file was written. Replacing another template than the one in the editor
+// is asked first. After the write the list selects the saved template.
+bool save_editor_template(Context& ctx) {
+  const SharedState::EditorBaseline fields = editor_fields(ctx);
+  const Text& name = fields.name;
+  // The check sees the name as the file system will: through the same GBK
+  // decoder, so no byte sequence can turn into a separator or "..".
+  if (!ctx.files.is_safe_name(name)) {
+    ctx.ui.message(
+        "请输入正确的模板名称：名称不能为空，不能是“.”或“..”，也不能含有“/"
+        "”、“\\”、控制字符或无法识别的字符。");
+    return false;
+  }
+  const Text joined = text_concat(fields.head, kLoopStart, fields.loop_code, kLoopEnd, fields.tail);
+  const Text folder = template_folder_path(ctx, name);
+  const Text path = text_concat(folder, "\\模板文件.htm");
+  const bool exists = ctx.files.exists(path);
+  if (exists && name != ctx.state.editor_baseline.name &&
+      ctx.ui.ask(text_concat("模板“", name, "”已经存在，要用编辑框里的模板替换它吗？"), {"替换", "取消"}) !=
+          0)
+    return false;
+  // The old file is replaced by the write itself, never deleted first: a
+  // write that fails (a full disk) leaves the old template whole.
+  if (!exists) ctx.files.create_folder(folder);
+  const bool written = ctx.files.write(path, text_to_bytes(joined));
+  if (written) {
+    ctx.state.editor_baseline = fields;
+    ctx.ui.message("保存模板成功");
+  } else {
+    ctx.ui.message(text_concat("保存模板失败：无法写入模板文件，请检查“", ctx.run_directory,
+                               "/单页生成/模板”文件夹是否存在并且可以写入。"));
+  }
+  const Text listed = ctx.state.listed_template;
+  ctx.ui.list_clear(kTemplateList);
+  scan_templates(ctx);
+  // The next run takes the selected template: the one just saved; after a
+  // failed write the selection stays where it was.
+  select_template_named(ctx, written ? name : listed);
+  return written;
+}
+
 }  // namespace
+
+bool editor_has_unsaved_edits(const Context& ctx) {
+  const SharedState::EditorBaseline now = editor_fields(ctx);
+  const SharedState::EditorBaseline& base = ctx.state.editor_baseline;
+  return now.name != base.name || now.head != base.head || now.loop_code != base.loop_code ||
+         now.tail != base.tail;
+}
+
+bool settle_unsaved_edits(Context& ctx) {
+  if (!editor_has_unsaved_edits(ctx)) return true;
+  switch (ctx.ui.ask("模板有未保存的修改，要保存吗？", {"保存", "不保存", "取消"})) {
+    case 0:
+      return save_editor_template(ctx);
+    case 1:
+      return true;
+    default:
+      return false;
+  }
+}
 
 TemplateParts split_template(std::string_view template_text) {
   return {extract_between(template_text, "", kLoopStart, 0),
@@ -67,48 +147,29 @@ void load_template_into_editor(Context& ctx) {
   ctx.ui.set_text(kHeadBox, parts.head);
   ctx.ui.set_text(kLoopBox, parts.loop_code);
   ctx.ui.set_text(kTailBox, parts.tail);
+  ctx.state.editor_baseline = editor_fields(ctx);
 }
 
-void reload_template(Context& ctx) { load_template_into_editor(ctx); }
+void reload_template(Context& ctx) {
+  if (settle_unsaved_edits(ctx)) load_template_into_editor(ctx);
+}
 
 void new_template(Context& ctx) {
+  if (!settle_unsaved_edits(ctx)) return;
+  ctx.state.editor_baseline = {};
   ctx.ui.set_text(kTemplateNameBox, {});
   ctx.ui.set_text(kHeadBox, {});
   ctx.ui.set_text(kLoopBox, {});
   ctx.ui.set_text(kTailBox, {});
 }
 
-void save_template(Context& ctx) {
-  const Text name = ctx.ui.text(kTemplateNameBox);
-  // The check sees the name as the file system will: through the same GBK
-  // decoder, so no byte sequence can turn into a separator or "..".
-  if (!ctx.files.is_safe_name(name)) {
-    ctx.ui.message(
-        "请输入正确的模板名称：名称不能为空，不能是“.”或“..”，也不能含有“/"
-        "”、“\\”、控制字符或无法识别的字符。");
-    return;
-  }
-  const Text joined =
-      text_concat(ctx.ui.text(kHeadBox), kLoopStart, ctx.ui.text(kLoopBox), kLoopEnd, ctx.ui.text(kTailBox));
-  const Text folder = template_folder_path(ctx, name);
-  const Text path = text_concat(folder, "\\模板文件.htm");
-  // The old file is replaced by the write itself, never deleted first: a
-  // write that fails (a full disk) leaves the old template whole.
-  if (!ctx.files.exists(path)) ctx.files.create_folder(folder);
-  if (ctx.files.write(path, text_to_bytes(joined))) {
-    ctx.ui.message("保存模板成功");
-  } else {
-    ctx.ui.message(text_concat("保存模板失败：无法写入模板文件，请检查“", ctx.run_directory,
-                               "/单页生成/模板”文件夹是否存在并且可以写入。"));
-  }
-  ctx.ui.list_clear(kTemplateList);
-  scan_templates(ctx);
-}
+void save_template(Context& ctx) { (void)save_editor_template(ctx); }
 
 void show_template_editor(Context& ctx) {
   ctx.ui.set_page(kInnerPages, kEditorPage);
   if (has_template_file(ctx)) {
-    load_template_into_editor(ctx);
+    // Switching pages keeps the edits.
+    if (!editor_has_unsaved_edits(ctx)) load_template_into_editor(ctx);
   } else {
     ctx.ui.message(text_concat("您没把模板放在指定位置，请按张以下方式放入。例如：", ctx.run_directory,
                                "/单页生成/模板/高贵大气/模板文件.htm"));
@@ -119,7 +180,8 @@ void show_preview(Context& ctx) {
   ctx.ui.set_page(kInnerPages, kPreviewPage);
   if (has_preview_file(ctx)) {
     ctx.ui.navigate(kPreviewViewer, preview_file_path(ctx, selected_template_name(ctx)));
-    load_template_into_editor(ctx);
+    // Switching pages keeps the edits.
+    if (!editor_has_unsaved_edits(ctx)) load_template_into_editor(ctx);
     return;
   }
   // An empty editor first takes the selected template, as the editor page does.
@@ -137,8 +199,20 @@ void show_preview(Context& ctx) {
 }
 
 void select_template(Context& ctx) {
+  const Text chosen = selected_template_name(ctx);
+  if (editor_has_unsaved_edits(ctx)) {
+    const Text before = ctx.state.listed_template;
+    if (!settle_unsaved_edits(ctx)) {
+      // 取消: the list selects again what it selected before the user's choice.
+      select_template_named(ctx, before);
+      return;
+    }
+    // A save selected the saved template; the user chose another one.
+    select_template_named(ctx, chosen);
+  }
   const bool has_preview = has_preview_file(ctx);
-  if (has_preview) ctx.ui.navigate(kPreviewViewer, preview_file_path(ctx, selected_template_name(ctx)));
+  if (has_preview) ctx.ui.navigate(kPreviewViewer, preview_file_path(ctx, chosen));
+  ctx.state.listed_template = chosen;
   load_template_into_editor(ctx);
   if (!has_preview) (void)show_sample_preview(ctx);
 }

@@ -21,6 +21,16 @@ struct TemplateParts {
 // code and tail.
 void load_template_into_editor(Context& ctx);
 
+// True when the editor's name or one of its three fields differs from what
+// was last loaded into it or saved from it.
+[[nodiscard]] bool editor_has_unsaved_edits(const Context& ctx);
+
+// Before the editor's template is given up: with unsaved edits, asks whether
+// to save them (保存 / 不保存 / 取消). True when the caller may go on: no
+// edits, a successful save, or 不保存; false for 取消 and a failed save, and
+// then nothing has changed.
+[[nodiscard]] bool settle_unsaved_edits(Context& ctx);
+
 void reload_template(Context& ctx);       // 按钮4
 void new_template(Context& ctx);          // 按钮6
 void save_template(Context& ctx);         // 按钮3

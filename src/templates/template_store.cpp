@@ -26,6 +26,7 @@ void scan_templates(Context& ctx) {
     if (text_prefix(name, 1) != ".") ctx.ui.list_add(kTemplateList, name);
   }
   ctx.ui.list_select(kTemplateList, 0);
+  ctx.state.listed_template = ctx.ui.list_item(kTemplateList, 0);
 }
 
 bool has_template_file(Context& ctx) {

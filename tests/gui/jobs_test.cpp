@@ -13,6 +13,9 @@
 
 #include "app/job_locks.h"
 #include "e2e_fixture.h"
+#include "platform/controls.h"
+#include "templates/template_commands.h"
+#include "templates/template_store.h"
 
 using pagloom::JobKind;
 using pagloom::e2e::bytes;
@@ -25,6 +28,12 @@ namespace {
 
 const QString kTemplate = QStringLiteral("高贵大气");
 const QStringList kKeywords = {QStringLiteral("连衣裙"), QStringLiteral("运动鞋")};
+const QString kBare = QStringLiteral("无预览");  // a copy of kTemplate without its preview page
+const QString kUnsavedQuestion = QStringLiteral("模板有未保存的修改，要保存吗？");
+const QString kEdit = QStringLiteral("<b>unsaved edit</b>");
+
+// What the user does while the editor holds an unsaved edit.
+enum class Leave { Reload, New, Pick, Pages, Run, Close };
 
 // The state of a control at one moment.
 struct ControlState {
@@ -33,6 +42,8 @@ struct ControlState {
 };
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Leave)
 
 class JobsTest : public QObject {
   Q_OBJECT
@@ -113,14 +124,44 @@ class JobsTest : public QObject {
     for (const QString& keyword : kKeywords) QFile::remove(page_path(keyword));
   }
 
+  QString template_file(const QString& folder) const {
+    return s_.templates_path() + QLatin1Char('/') + folder + QStringLiteral("/模板文件.htm");
+  }
+
+  QString selected_template() {
+    const QList<QListWidgetItem*> selected =
+        s_.window().findChild<QListWidget*>(QStringLiteral("列表框1"))->selectedItems();
+    return selected.size() == 1 ? selected[0]->text() : QString();
+  }
+
+  // The templates as they were at the start, and kTemplate selected and
+  // loaded into the editor, with `kEdit` typed at the end of its loop code.
+  void edit_template() {
+    for (const QString& folder : {kTemplate, kBare})
+      QVERIFY(pagloom::e2e::write_file(template_file(folder), template_file_));
+    // Whatever an earlier test left in the editor goes first, unasked.
+    s_.window().run_command(pagloom::load_template_into_editor);
+    E2E_DO(set_inputs({kKeywords[0]}, QStringLiteral("1")));
+    s_.window().run_command(pagloom::load_template_into_editor);
+    E2E_FIND(loop_box, QPlainTextEdit, s_.window(), "编辑框4");
+    loop_box->setFocus();
+    loop_box->moveCursor(QTextCursor::End);
+    QTest::keyClicks(loop_box, kEdit);
+    QVERIFY(loop_box->toPlainText().endsWith(kEdit));
+  }
+
+  QByteArray template_file_;  // kTemplate's file as the run folder brings it
+
  private Q_SLOTS:
   void initTestCase() {
     E2E_DO(s_.prepare_run_folder());
     // A second template without its preview page.
-    const QString bare = s_.templates_path() + QStringLiteral("/无预览");
+    const QString bare = s_.templates_path() + QLatin1Char('/') + kBare;
     QVERIFY(QDir().mkpath(bare));
     QVERIFY(QFile::copy(s_.templates_path() + QLatin1Char('/') + kTemplate + QStringLiteral("/模板文件.htm"),
                         bare + QStringLiteral("/模板文件.htm")));
+    template_file_ = pagloom::e2e::read_file(template_file(kTemplate));
+    QVERIFY(template_file_.contains(bytes(g("[#商品循环结束#]"))));
     E2E_DO(s_.open());
     E2E_DO(s_.open_login_page());
     E2E_DO(s_.log_in(QStringLiteral("tester")));
@@ -193,7 +234,7 @@ class JobsTest : public QObject {
   // A message box that another command opens during a run is shown without
   // waiting: the run goes on to its end while the box is still open.
   void messageDuringARun_doesNotHoldTheRun() {
-    E2E_DO(set_inputs({kKeywords[0]}, QStringLiteral("1"), QStringLiteral("无预览")));
+    E2E_DO(set_inputs({kKeywords[0]}, QStringLiteral("1"), kBare));
     pagloom::MessageBoxes::clear_auto_answer();
     const auto restore = qScopeGuard([this] {
       pagloom::MessageBoxes::set_auto_answer([this](const QString& text) { s_.messages << text; });
@@ -230,7 +271,7 @@ class JobsTest : public QObject {
     QVERIFY(box_seen);
     box->accept();
     QVERIFY(u(s_.ui().text(g("编辑框8"))).contains(QStringLiteral("共生成1个页面")));
-    QVERIFY(QFile::exists(page_path(kKeywords[0], QStringLiteral("无预览"))));
+    QVERIFY(QFile::exists(page_path(kKeywords[0], kBare)));
   }
 
   // The run takes the selected template's file as saved, once: an edit typed
@@ -250,6 +291,12 @@ class JobsTest : public QObject {
       QVERIFY2(!page.contains(edit.toUtf8()), qPrintable(keyword));
     }
     QVERIFY(loop_box->toPlainText().endsWith(edit));
+
+    // The edit is unsaved: 修改 asks before dropping it.
+    pagloom::MessageBoxes::queue_choice(1);  // 不保存
+    QTest::mouseClick(s_.window().findChild<QPushButton*>(QStringLiteral("按钮4")), Qt::LeftButton);
+    QCOMPARE(pagloom::MessageBoxes::questions(), QStringList{kUnsavedQuestion});
+    QVERIFY(!loop_box->toPlainText().endsWith(edit));
   }
 
   // A stop in the middle of a keyword leaves that keyword's earlier page as
@@ -289,6 +336,127 @@ class JobsTest : public QObject {
     QVERIFY(u(s_.ui().text(g("编辑框8"))).endsWith(QStringLiteral("商品数量必须是大于0的整数")));
     QVERIFY(s_.mock().requests_to(MockServices::kPromotionPath).empty());
     QCOMPARE(pagloom::e2e::read_file(page_path(kKeywords[0])), QByteArray("a good page"));
+  }
+
+  // An unsaved edit in the editor is never dropped without a question:
+  // 修改, 制作, another template, a run and closing the window ask first
+  // (保存 / 不保存 / 取消), and switching inner pages keeps it.
+  void unsavedEdit_isAskedAboutFirst_data() {
+    QTest::addColumn<Leave>("leave");
+    QTest::addColumn<int>("choice");  // 0 保存, 1 不保存, 2 取消, -1 no question
+    QTest::addColumn<bool>("saved");  // kTemplate's file holds the edit afterwards
+    QTest::addColumn<bool>("kept");   // the editor holds the edit afterwards
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("修改 保存") << Leave::Reload << 0 << true << true << kTemplate;
+    QTest::newRow("修改 不保存") << Leave::Reload << 1 << false << false << kTemplate;
+    QTest::newRow("修改 取消") << Leave::Reload << 2 << false << true << kTemplate;
+    QTest::newRow("制作 不保存") << Leave::New << 1 << false << false << kTemplate;
+    QTest::newRow("制作 取消") << Leave::New << 2 << false << true << kTemplate;
+    QTest::newRow("another template 保存") << Leave::Pick << 0 << true << false << kBare;
+    QTest::newRow("another template 不保存") << Leave::Pick << 1 << false << false << kBare;
+    QTest::newRow("another template 取消") << Leave::Pick << 2 << false << true << kTemplate;
+    QTest::newRow("inner pages") << Leave::Pages << -1 << false << true << kTemplate;
+    QTest::newRow("run 保存") << Leave::Run << 0 << true << true << kTemplate;
+    QTest::newRow("run 不保存") << Leave::Run << 1 << false << true << kTemplate;
+    QTest::newRow("run 取消") << Leave::Run << 2 << false << true << kTemplate;
+    QTest::newRow("close 取消") << Leave::Close << 2 << false << true << kTemplate;
+    QTest::newRow("close 保存") << Leave::Close << 0 << true << true << kTemplate;
+  }
+  void unsavedEdit_isAskedAboutFirst() {
+    QFETCH(Leave, leave);
+    QFETCH(int, choice);
+    QFETCH(bool, saved);
+    QFETCH(bool, kept);
+    QFETCH(QString, selected);
+    E2E_DO(edit_template());
+    E2E_FIND(loop_box, QPlainTextEdit, s_.window(), "编辑框4");
+    E2E_FIND(templates, QListWidget, s_.window(), "列表框1");
+    const auto click = [this](const char* name) {
+      QTest::mouseClick(s_.window().findChild<QAbstractButton*>(QString::fromUtf8(name)), Qt::LeftButton);
+    };
+    if (choice >= 0) pagloom::MessageBoxes::queue_choice(choice);
+    switch (leave) {
+      case Leave::Reload:
+        click("按钮4");
+        break;
+      case Leave::New:
+        click("按钮6");
+        break;
+      case Leave::Pick:
+        templates->setCurrentItem(templates->findItems(kBare, Qt::MatchExactly).value(0));
+        break;
+      case Leave::Pages:
+        click("单选框2");
+        click("单选框3");
+        break;
+      case Leave::Run:
+        E2E_DO(run());
+        break;
+      case Leave::Close:
+        s_.window().close();
+        break;
+    }
+    QCOMPARE(pagloom::MessageBoxes::questions(), choice >= 0 ? QStringList{kUnsavedQuestion} : QStringList());
+    QCOMPARE(pagloom::e2e::read_file(template_file(kTemplate)).contains(kEdit.toUtf8()), saved);
+    QCOMPARE(pagloom::e2e::read_file(template_file(kBare)), template_file_);
+    QCOMPARE(loop_box->toPlainText().endsWith(kEdit), kept);
+    QCOMPARE(selected_template(), selected);
+    QCOMPARE(s_.ui().text(g("编辑框2")), leave == Leave::New && !kept ? pagloom::Text() : g(selected));
+    if (leave == Leave::Run) {
+      // 取消 starts no run; otherwise the run takes the file as it is then.
+      const QByteArray page = pagloom::e2e::read_file(page_path(kKeywords[0]));
+      QCOMPARE(page.isEmpty(), choice == 2);
+      QCOMPARE(page.contains(kEdit.toUtf8()), saved);
+      if (choice == 2) QVERIFY(s_.mock().requests_to(MockServices::kPromotionPath).empty());
+    }
+    if (leave == Leave::Close) {
+      QCOMPARE(s_.window().isVisible(), choice == 2);
+      if (!s_.window().isVisible()) {
+        s_.window().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&s_.window()));
+      }
+    }
+    QCOMPARE(s_.messages.contains(QStringLiteral("保存模板成功")), saved);
+  }
+
+  // Saving under the name of another template asks before replacing it; a
+  // template saved under a new name is selected, and the next run uses it.
+  void save_asksBeforeReplacingAndSelectsTheSavedTemplate() {
+    E2E_DO(edit_template());
+    E2E_FIND(name, QLineEdit, s_.window(), "编辑框2");
+    E2E_FIND(save, QPushButton, s_.window(), "按钮3");
+    const QString replace = QStringLiteral("模板“无预览”已经存在，要用编辑框里的模板替换它吗？");
+    name->setText(kBare);
+    pagloom::MessageBoxes::queue_choice(1);  // 取消
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(pagloom::MessageBoxes::questions(), QStringList{replace});
+    QCOMPARE(pagloom::e2e::read_file(template_file(kBare)), template_file_);
+    QCOMPARE(s_.messages, QStringList());
+    QCOMPARE(selected_template(), kTemplate);
+
+    pagloom::MessageBoxes::queue_choice(0);  // 替换
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(pagloom::MessageBoxes::questions(), (QStringList{replace, replace}));
+    QVERIFY(pagloom::e2e::read_file(template_file(kBare)).contains(kEdit.toUtf8()));
+    QCOMPARE(pagloom::e2e::read_file(template_file(kTemplate)), template_file_);
+    QCOMPARE(s_.messages, QStringList{QStringLiteral("保存模板成功")});
+    QCOMPARE(selected_template(), kBare);
+
+    const QString fresh = QStringLiteral("新存模板");
+    name->setText(fresh);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(pagloom::MessageBoxes::questions().size(), 2);
+    QCOMPARE(selected_template(), fresh);
+    QCOMPARE(name->text(), fresh);
+    E2E_DO(run());
+    QCOMPARE(pagloom::MessageBoxes::questions().size(), 2);
+    QVERIFY(pagloom::e2e::read_file(page_path(kKeywords[0], fresh)).contains(kEdit.toUtf8()));
+    QVERIFY(!QFile::exists(page_path(kKeywords[0])));
+    QVERIFY(QDir(s_.templates_path() + QLatin1Char('/') + fresh).removeRecursively());
+    s_.window().run_command([](pagloom::Context& ctx) {
+      ctx.ui.list_clear(pagloom::kTemplateList);
+      pagloom::scan_templates(ctx);
+    });
   }
 
   // Closing the window during a run asks first; no lets the run go on, yes

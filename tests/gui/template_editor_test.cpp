@@ -85,7 +85,10 @@ class TemplateEditorTest : public QObject {
     QVERIFY(!sample_.loop.isEmpty());
   }
   void cleanupTestCase() { s_.close(); }
-  void init() { s_.messages.clear(); }
+  void init() {
+    s_.messages.clear();
+    pagloom::MessageBoxes::clear_questions();
+  }
 
   void pick_fillsTheFields() {
     QCOMPARE(listed(), (QStringList{QStringLiteral("basic"), kSample}));
@@ -106,10 +109,16 @@ class TemplateEditorTest : public QObject {
     E2E_FIND(save, QPushButton, s_.window(), "按钮3");
     E2E_FIND(editor, QRadioButton, s_.window(), "单选框3");
 
-    // The editor page, which loads the picked template again.
+    // The editor page keeps an unsaved edit; 修改 asks, and 不保存 loads the
+    // picked template again.
     s_.ui().set_text(g("编辑框4"), {});
     QTest::mouseClick(editor, Qt::LeftButton);
     QCOMPARE(s_.ui().page(g("选择夹2")), 1);
+    QCOMPARE(s_.ui().text(g("编辑框4")), pagloom::Text());
+    pagloom::MessageBoxes::queue_choice(1);  // 不保存
+    QTest::mouseClick(s_.window().findChild<QPushButton*>(QStringLiteral("按钮4")), Qt::LeftButton);
+    QCOMPARE(pagloom::MessageBoxes::questions(),
+             QStringList{QStringLiteral("模板有未保存的修改，要保存吗？")});
     QCOMPARE(bytes(s_.ui().text(g("编辑框4"))), sample_.loop);
     QCOMPARE(s_.messages, QStringList());
     for (QWidget* w : std::initializer_list<QWidget*>{loop, name, save})
@@ -136,8 +145,8 @@ class TemplateEditorTest : public QObject {
                  sample_.tail);
     QCOMPARE(pagloom::e2e::read_file(template_file(kSample)), sample_file);
     QCOMPARE(listed(), (QStringList{QStringLiteral("basic"), kNewName, kSample}));
-    // The rescan selects item 0 without loading it: the fields keep the save.
-    QCOMPARE(s_.ui().list_selected(g("列表框1")), 0);
+    // The list selects the saved template, and the fields keep the save.
+    QCOMPARE(s_.ui().list_selected(g("列表框1")), 1);
     QCOMPARE(s_.ui().text(g("编辑框2")), g(kNewName));
     QCOMPARE(bytes(s_.ui().text(g("编辑框4"))), edited_loop);
   }

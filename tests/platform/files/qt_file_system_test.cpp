@@ -215,6 +215,7 @@ TEST_F(FullDisk, SavingATemplateReportsTheFailure) {
   ui.set_text(kHeadBox, std::string(2700, 'h'));
   ui.set_text(kLoopBox, "<p>[#商品标题#]</p>");
   ui.set_text(kTailBox, "</html>");
+  ui.choices = {0};  // replace the template of that name
   save_template(ctx);
   ASSERT_EQ(ui.messages.size(), 1u);
   EXPECT_NE(ui.messages[0], gbk("保存模板成功"));

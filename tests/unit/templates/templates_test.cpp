@@ -185,8 +185,9 @@ TEST_F(Templates, SaveUnderANewNameCreatesItsFolderAndRescans) {
   EXPECT_EQ(w.files.content(text_concat(kStore, "新模板/模板文件.htm")),
             "H[#商品循环开始#][#商品循环结束#]T");
   EXPECT_EQ(w.ui.list_boxes["列表框1"].items, (std::vector<Text>{"b", "新模板"}));
-  EXPECT_EQ(w.ui.list_selected("列表框1"), 0);
-  EXPECT_EQ(field(3), "H");  // selecting item 0 after the rescan loads nothing
+  // The list selects the saved template, so that the next run uses it.
+  EXPECT_EQ(w.ui.list_selected("列表框1"), 1);
+  EXPECT_EQ(field(3), "H");
   EXPECT_EQ(w.files.content(text_concat(kStore, "b/效果预览.htm")), "preview");
 }
 
@@ -272,10 +273,109 @@ TEST_F(Templates, PageCommandsLoadOrExplain) {
   EXPECT_EQ(w.ui.current_address("超文本浏览框2"), "/tmp/pagloom/模板预览.htm");
   EXPECT_EQ(w.files.content("/tmp/pagloom/模板预览.htm"), "HeditededitededitedT");
 
+  // Switching pages keeps the edits.
   w.files.add_file(text_concat(kStore, "a/效果预览.htm"), "p");
   show_preview(w.ctx);
   EXPECT_EQ(w.ui.current_address("超文本浏览框2"), "/run/单页生成/模板/a/效果预览.htm");
-  EXPECT_EQ(field(4), "L");
+  EXPECT_EQ(field(4), "edited");
+  show_template_editor(w.ctx);
+  EXPECT_EQ(field(4), "edited");
+  EXPECT_TRUE(w.ui.questions.empty());
+}
+
+// ---- unsaved edits: asked before they would be lost ----
+
+struct UnsavedCase {
+  const char* name;
+  void (*command)(Context&);
+  int choice;       // 0 保存, 1 不保存, 2 取消
+  Text loop_after;  // 编辑框4 afterwards
+  Text file_a;      // a's template file afterwards
+  int selected;     // 列表框1 afterwards
+};
+
+class UnsavedEdits : public ::testing::TestWithParam<UnsavedCase> {};
+
+TEST_P(UnsavedEdits, AreSavedDroppedOrKept) {
+  FakeWorld w;
+  const UnsavedCase& c = GetParam();
+  w.files.add_file(text_concat(kStore, "a/模板文件.htm"), "H[#商品循环开始#]L[#商品循环结束#]T");
+  w.files.add_file(text_concat(kStore, "b/模板文件.htm"), "[#商品循环开始#]B[#商品循环结束#]");
+  scan_templates(w.ctx);
+  load_template_into_editor(w.ctx);
+  w.ui.set_text("编辑框4", "edited");
+  w.ui.list_select("列表框1", 1);  // the user picks b, for select_template
+  w.ui.choices = {c.choice};
+  c.command(w.ctx);
+  EXPECT_EQ(w.ui.questions, std::vector<Text>{"模板有未保存的修改，要保存吗？"});
+  EXPECT_EQ(w.ui.text("编辑框4"), c.loop_after);
+  EXPECT_EQ(w.files.content(text_concat(kStore, "a/模板文件.htm")), c.file_a);
+  EXPECT_EQ(w.ui.list_selected("列表框1"), c.selected);
+}
+
+const Text kOldA = "H[#商品循环开始#]L[#商品循环结束#]T";
+const Text kEditedA = "H[#商品循环开始#]edited[#商品循环结束#]T";
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, UnsavedEdits,
+    ::testing::Values(  // A save selects the saved template, which the reload then loads.
+        UnsavedCase{"ReloadSaves", reload_template, 0, "edited", kEditedA, 0},
+        UnsavedCase{"ReloadDrops", reload_template, 1, "B", kOldA, 1},
+        UnsavedCase{"ReloadCancelled", reload_template, 2, "edited", kOldA, 1},
+        UnsavedCase{"NewDrops", new_template, 1, "", kOldA, 1},
+        UnsavedCase{"NewCancelled", new_template, 2, "edited", kOldA, 1},
+        // Saved, then the chosen template is loaded.
+        UnsavedCase{"SelectSaves", select_template, 0, "B", kEditedA, 1},
+        UnsavedCase{"SelectDrops", select_template, 1, "B", kOldA, 1},
+        // 取消 puts the selection back on the template in the editor.
+        UnsavedCase{"SelectCancelled", select_template, 2, "edited", kOldA, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Templates, SavingOverAnotherTemplateAsksFirst) {
+  add_template("a", "A[#商品循环开始#]L[#商品循环结束#]");
+  add_template("b", "B[#商品循环开始#]L[#商品循环结束#]");
+  scan_and_select(0);
+  load_template_into_editor(w.ctx);
+  w.ui.set_text("编辑框2", "b");
+  w.ui.choices = {1};  // 取消
+  save_template(w.ctx);
+  EXPECT_EQ(w.files.content(text_concat(kStore, "b/模板文件.htm")), "B[#商品循环开始#]L[#商品循环结束#]");
+  ASSERT_EQ(w.ui.questions.size(), 1u);
+  EXPECT_EQ(w.ui.questions[0], "模板“b”已经存在，要用编辑框里的模板替换它吗？");
+  w.ui.choices = {0};  // 替换
+  save_template(w.ctx);
+  EXPECT_EQ(w.files.content(text_concat(kStore, "b/模板文件.htm")), "A[#商品循环开始#]L[#商品循环结束#]");
+  EXPECT_EQ(w.ui.list_selected("列表框1"), 1);
+  // Saving the template the editor holds again asks nothing.
+  save_template(w.ctx);
+  EXPECT_EQ(w.ui.questions.size(), 2u);
+}
+
+// 取消, or a save that fails, leaves the list on the template it selected
+// before, also when the editor holds a template not yet in the list.
+TEST_F(Templates, ATakenBackChoiceKeepsTheListSelection) {
+  add_template("a", "A[#商品循环开始#]L[#商品循环结束#]");
+  add_template("b", "B[#商品循环开始#]L[#商品循环结束#]");
+  add_template("c", "C[#商品循环开始#]L[#商品循环结束#]");
+  scan_templates(w.ctx);
+  w.ui.list_select("列表框1", 1);  // the user picks b
+  select_template(w.ctx);
+  new_template(w.ctx);
+  w.ui.set_text("编辑框2", "新模板");
+  w.ui.list_select("列表框1", 2);  // then c, with a new template half made
+  w.ui.choices = {2};              // 取消
+  select_template(w.ctx);
+  EXPECT_EQ(w.ui.list_selected("列表框1"), 1);
+  EXPECT_EQ(field(2), "新模板");
+
+  w.files.read_only.insert(w.files.normalise(text_concat(kStore, "b/模板文件.htm")));
+  w.ui.set_text("编辑框2", "b");
+  w.ui.list_select("列表框1", 2);
+  w.ui.choices = {0, 0};  // 保存, then 替换: the write fails
+  select_template(w.ctx);
+  EXPECT_EQ(w.files.content(text_concat(kStore, "b/模板文件.htm")), "B[#商品循环开始#]L[#商品循环结束#]");
+  EXPECT_EQ(w.ui.list_selected("列表框1"), 1);
+  EXPECT_EQ(field(2), "b");
 }
 
 TEST_F(Templates, EditorCommandExplainsAMissingTemplateFile) {
