@@ -3,6 +3,7 @@
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "conversion/convert_ids.h"
 #include "platform/controls.h"
@@ -231,6 +232,7 @@ struct Pending {
   std::string_view status;  // empty while it may still be converted
   Text affiliate_link;
   Text export_title;
+  Text failure;  // why a short link's request gave no id; empty when it gave one or none was asked
 };
 
 // The ids of the links, from the links themselves or, for a web address
@@ -250,8 +252,12 @@ bool find_ids(Context& ctx, std::vector<Pending>& links) {
   for (std::size_t k = 0; k < short_links.size(); ++k) {
     if (ctx.state.stop_requested != 0) return false;
     ctx.ui.set_text(kStatusLabel, progress("正在解析短链接", k + 1, short_links.size()));
-    short_links[k]->id = resolve_short_link(ctx, short_links[k]->link);
-    if (short_links[k]->id.empty()) short_links[k]->status = kShortLinkFailed;
+    ShortLinkId found = resolve_short_link(ctx, short_links[k]->link);
+    short_links[k]->id = std::move(found.id);
+    if (short_links[k]->id.empty()) {
+      short_links[k]->status = kShortLinkFailed;
+      short_links[k]->failure = std::move(found.failure);
+    }
   }
   return true;
 }
@@ -295,8 +301,12 @@ std::string_view reason_of(std::string_view status) {
   return status;
 }
 
-// The message of a refused single link, as it names one link alone.
-Text single_refusal(std::string_view text, std::string_view status) {
+// The message of a refused single link, as it names one link alone;
+// `failure` says why its short link's request failed, if it did.
+Text single_refusal(std::string_view text, std::string_view status, std::string_view failure) {
+  if (status == kShortLinkFailed && !failure.empty())
+    return text_concat("短链接解析失败（", failure,
+                       "）：请稍后再试，或在浏览器里打开它，复制商品链接后再转换。");
   if (status == kShortLinkFailed)
     return "短链接解析失败：打开这个链接没有找到商品ID。请在浏览器里打开它，复制商品链接后再转换。";
   if (is_password_token(text)) return "这是淘口令，不是链接：请在手机淘宝里打开它，复制商品链接后再转换。";
@@ -395,12 +405,20 @@ void convert_rows(Context& ctx, bool failed_only) {
 
 }  // namespace
 
-Text resolve_short_link(Context& ctx, std::string_view address) {
+ShortLinkId resolve_short_link(Context& ctx, std::string_view address) {
   const FollowedPage page = fetch_following_redirects(ctx, address, kShortLinkRedirects);
-  if (!page.received) return {};
-  Text id = item_id_of(page.final_address);
-  if (id.empty()) id = item_id_in_page(page.body);
-  return id;
+  ShortLinkId found;
+  // An address reached is the item's even when its page then failed.
+  if (page.received) found.id = item_id_of(page.final_address);
+  if (!found.id.empty()) return found;
+  if (!page.failure.empty()) {
+    found.failure = page.failure;
+  } else if (looks_like_login_page(page.body)) {
+    found.failure = "返回了登录页面";
+  } else {
+    found.id = item_id_in_page(page.body);
+  }
+  return found;
 }
 
 void convert_single(Context& ctx) {
@@ -418,16 +436,17 @@ void convert_single(Context& ctx) {
   // gives the affiliate link alone; any other text comes back whole with
   // each of its links replaced.
   std::vector<Pending> links;
-  for (const std::string_view address : web_addresses_in(text)) links.push_back({address, {}, {}, {}, {}});
+  for (const std::string_view address : web_addresses_in(text))
+    links.push_back({address, {}, {}, {}, {}, {}});
   const std::string_view trimmed = trim_space(text);
   const bool bare = links.empty() || (links.size() == 1 && links[0].link == trimmed);
-  if (links.empty()) links.push_back({trimmed, {}, {}, {}, {}});
+  if (links.empty()) links.push_back({trimmed, {}, {}, {}, {}, {}});
 
   find_ids(ctx, links);
   ctx.ui.set_text(kStatusLabel, {});
   if (bare && !links[0].status.empty()) {
     ctx.ui.set_text(kSingleResultBox, {});
-    ctx.ui.message(single_refusal(text, links[0].status));
+    ctx.ui.message(single_refusal(text, links[0].status, links[0].failure));
     return;
   }
   const ExportRecords result = export_links(ctx, links, "正在转换中。。。");

@@ -182,10 +182,12 @@ FollowedPage fetch_following_redirects(Context& ctx, std::string_view address, i
   request.method = "GET";
   request.url = wire_address(address);
   request.max_redirects = max_redirects;
-  const HttpResponse response = send_limited(ctx, request, address, kMaxPageBytes);
+  HttpResponse response = send_limited(ctx, request, address, kMaxPageBytes);
   page.received = response.received;
   page.final_address = response.final_url.empty() ? request.url : response.final_url;
-  page.body = bytes_to_text(response.body);
+  WebAnswer answer = judged(ctx, request, std::move(response), Gate::PastVerification);
+  page.body = bytes_to_text(answer.body);
+  page.failure = std::move(answer.failure);
   return page;
 }
 

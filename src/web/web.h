@@ -86,6 +86,9 @@ struct FollowedPage {
   bool received = false;
   std::string final_address;  // the address that answered last
   Text body;                  // its body up to the first zero byte
+  // Why it is no answer to go by, as fetch_answer judges it; empty when it
+  // is one.
+  Text failure;
 };
 
 // A GET of a web address through the shared session, following at most

@@ -1,5 +1,6 @@
 #include "mock/mock_services.h"
 
+#include <sys/socket.h>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
@@ -14,6 +15,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include "platform/qt/gbk.h"
 
@@ -47,6 +49,7 @@ struct MockServices::State {
   QHash<QString, QString> export_links;  // id -> the affiliate link its record carries
   int export_error = 0;                  // status of the error page every export answers
   mutable qint64 writer_ms = 0;          // time spent writing workbooks
+  QHash<QByteArray, MockFault> faults;   // path -> the fault its requests get
   // Verification mode: searches still answered before the verification page
   // (-1: the mode is off), and whether that page stands in their way now.
   int searches_before_verification = -1;
@@ -73,6 +76,11 @@ struct MockServices::State {
   void solve_verification() {
     QMutexLocker lock(&mutex);
     verification_pending = false;
+  }
+
+  MockFault fault_of(const QByteArray& path) const {
+    QMutexLocker lock(&mutex);
+    return faults.value(path, MockFault::None);
   }
 
   void record(const MockRequest& request) {
@@ -110,6 +118,8 @@ struct Response {
   std::vector<std::pair<QByteArray, QByteArray>> headers;
   QByteArray body;
   bool hold = false;                // never answer
+  bool reset = false;               // reset the connection instead of answering
+  bool drip = false;                // the head, then a byte now and then, without end
   qsizetype announced_length = -1;  // a Content-Length other than the body's
 
   QByteArray raw() const {
@@ -522,6 +532,63 @@ Response handle(MockServices::State& state, const MockRequest& request) {
               "Not Found");
 }
 
+// The answer of `fault` to `request`; Reset and SlowDrip are carried out on
+// the connection by serve().
+Response faulty(MockServices::State& state, const MockRequest& request, MockFault fault) {
+  switch (fault) {
+    case MockFault::Status500:
+      return html(page_head(QStringLiteral("出错了")) + QStringLiteral("<p>服务器错误 500</p>") + kPageEnd,
+                  500, "Internal Server Error");
+    case MockFault::CutBody: {
+      Response r = handle(state, request);
+      r.announced_length = r.body.size();
+      r.body.truncate(r.body.size() / 2);
+      return r;
+    }
+    case MockFault::RedirectLoop:
+      return redirect(request.path() +
+                      "?loop=" + QByteArray::number(request.query_value("loop").toInt() + 1));
+    case MockFault::Oversized: {
+      Response r = html(page_head(QStringLiteral("大页面")));
+      r.body += QByteArray(40 << 20, 'x');
+      return r;
+    }
+    case MockFault::LoginPage:
+      return login_page(QStringLiteral("请先登录"));
+    case MockFault::Reset: {
+      Response r;
+      r.reset = true;
+      return r;
+    }
+    case MockFault::SlowDrip: {
+      Response r;
+      r.drip = true;
+      return r;
+    }
+    case MockFault::None:
+      break;
+  }
+  return handle(state, request);
+}
+
+// Resets the connection: a close without lingering sends RST.
+void reset_connection(QTcpSocket* socket) {
+  const linger hard{1, 0};
+  ::setsockopt(static_cast<int>(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+  socket->abort();
+}
+
+// A head announcing a long body, then a byte every 100 ms for as long as the
+// connection lives.
+void drip(QTcpSocket* socket) {
+  socket->write(
+      "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=gbk\r\nContent-Length: 1000000\r\n"
+      "Connection: close\r\n\r\n");
+  auto* timer = new QTimer(socket);
+  QObject::connect(timer, &QTimer::timeout, socket, [socket] { socket->write("x"); });
+  timer->start(100);
+}
+
 // Reads one request per connection, answers it and closes.
 void serve(QTcpSocket* socket, const std::shared_ptr<MockServices::State>& state) {
   auto buffer = std::make_shared<QByteArray>();
@@ -553,8 +620,16 @@ void serve(QTcpSocket* socket, const std::shared_ptr<MockServices::State>& state
     *done = true;
     request.body = buffer->mid(head_end + 4, length);
     state->record(request);
-    const Response response = handle(*state, request);
+    const Response response = faulty(*state, request, state->fault_of(request.path()));
     if (response.hold) return;
+    if (response.reset) {
+      reset_connection(socket);
+      return;
+    }
+    if (response.drip) {
+      drip(socket);
+      return;
+    }
     socket->write(response.raw());
     socket->disconnectFromHost();
   });
@@ -685,6 +760,15 @@ void MockServices::clear_export_changes() {
   state_->export_named.clear();
   state_->export_links.clear();
   state_->export_error = 0;
+}
+
+void MockServices::set_fault(const QByteArray& path, MockFault fault) {
+  QMutexLocker lock(&state_->mutex);
+  if (fault == MockFault::None) {
+    state_->faults.remove(path);
+  } else {
+    state_->faults.insert(path, fault);
+  }
 }
 
 void MockServices::require_verification_after(int searches) { state_->arm_verification(searches); }

@@ -44,6 +44,7 @@
 //   /status500                 status 500 with a body
 //   /broken                    announces 100000 bytes, sends 1000 and closes
 //   /slow                      never answers (closed when the mock stops)
+// Any path can be given a fault (set_fault) that replaces its own answer.
 //   /help.htm, /download.htm, /template-tutorial.htm, /link-file-rules.htm   plain pages
 #pragma once
 
@@ -57,6 +58,19 @@
 #include "platform/endpoints.h"
 
 namespace pagloom::testing {
+
+// What the mock can answer in place of a path's own answer, so that tests see
+// how the program bears a failing service.
+enum class MockFault {
+  None,
+  Reset,         // the connection is reset once the request has arrived
+  Status500,     // an error page with the status 500
+  CutBody,       // the head and half the body of the own answer, then the connection closes
+  SlowDrip,      // a head announcing a long body, then a byte every 100 ms for as long as the client waits
+  RedirectLoop,  // a redirect to the same path, without end
+  Oversized,     // a 40 MB page
+  LoginPage,     // the login form, whatever the session
+};
 
 // One request as it reached the mock.
 struct MockRequest {
@@ -124,6 +138,10 @@ class MockServices final {
   void export_link_of(const QString& id, const QString& link);
   void export_error_page(int status);
   void clear_export_changes();
+
+  // Every request to `path` (the target up to "?") gets `fault` in place of
+  // its answer, until the fault of the path is set to MockFault::None.
+  void set_fault(const QByteArray& path, MockFault fault);
 
   // Verification mode: the marketplace answers `searches` more searches,
   // then redirects every search to the verification page until its button

@@ -207,8 +207,14 @@ HttpResponse QtHttp::send(const HttpRequest& request) {
   if (response.complete && length.isValid() && !reply->hasRawHeader("Content-Encoding") &&
       body.size() < length.toLongLong())
     response.complete = false;
-  if (!response.complete)
+  if (!response.complete) {
     response.broke = deadline_passed ? HttpBreak::Deadline : break_of(error, response.received);
+    // A close after the head, short of the length it announced, cut the
+    // body: Qt names it as a closed connection.
+    if (response.broke == HttpBreak::Reset && status.isValid() && length.isValid() &&
+        body.size() < length.toLongLong())
+      response.broke = HttpBreak::Incomplete;
+  }
   response.final_url = reply->url().toEncoded().toStdString();  // after the redirects followed
   delete reply;
   return response;

@@ -22,11 +22,11 @@ TEST_F(ShortLinkTest, TheFinalAddressOrThePageGivesTheId) {
       {"/h.P5208132502", "5208132502"},
       {"/h.Gone", ""},
   };
-  for (const auto& [path, id] : cases) EXPECT_EQ(resolve_short_link(ctx, at(path)), id) << path;
+  for (const auto& [path, id] : cases) EXPECT_EQ(resolve_short_link(ctx, at(path)).id, id) << path;
 }
 
 TEST_F(ShortLinkTest, ARedirectChainEndsAfterFiveRedirects) {
-  EXPECT_EQ(resolve_short_link(ctx, at("/h.Loop")), "");
+  EXPECT_EQ(resolve_short_link(ctx, at("/h.Loop")).id, "");
   // Each hop has its own address (Qt may send one of them twice over a
   // closed connection, so hops are told apart by address, not counted).
   std::set<QByteArray> hops;

@@ -191,6 +191,49 @@ TEST_F(ConversionTest, SingleRefusalsClearTheResult) {
   EXPECT_TRUE(export_urls().empty());
 }
 
+// A short link whose request failed says why, apart from a page that
+// holds no item; an address that names the item is enough, whatever its page.
+TEST_F(ConversionTest, SingleShortLinkThatFailsSaysWhy) {
+  struct Case {
+    const char* what;
+    HttpResponse answer;
+    Text message;  // empty: converted
+  };
+  HttpResponse cut = FakeHttp::ok("<html>part");
+  cut.complete = false;
+  cut.broke = HttpBreak::Incomplete;
+  HttpResponse item_page_failed = FakeHttp::ok("<html>错误</html>", 502);
+  item_page_failed.final_url = "http://item.test/item.htm?id=77";
+  const Text kWhy = "：请稍后再试，或在浏览器里打开它，复制商品链接后再转换。";
+  const Case cases[] = {
+      {"error status", FakeHttp::ok("<html>错误</html>", 500),
+       text_concat("短链接解析失败（HTTP 500）", kWhy)},
+      {"cut body", cut, text_concat("短链接解析失败（响应不完整）", kWhy)},
+      {"login form", FakeHttp::ok("<form><input type=\"password\"></form>"),
+       text_concat("短链接解析失败（返回了登录页面）", kWhy)},
+      {"page without an item", FakeHttp::ok("<html>活动页</html>"),
+       "短链接解析失败：打开这个链接没有找到商品ID。请在浏览器里打开它，复制商品链接后再转换。"},
+      {"item page failed", item_page_failed, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    w.ui.messages.clear();
+    w.http.handler = [this, &c](const HttpRequest& r) {
+      if (r.url == kLoginPage) return FakeHttp::ok("<a>退出</a>");
+      if (r.url.starts_with("http://short.test/")) return c.answer;
+      return FakeHttp::ok("XLS");
+    };
+    w.ui.texts["编辑框6"] = "http://short.test/h.X";
+    convert_single(w.ctx);
+    if (c.message.empty()) {
+      EXPECT_EQ(w.ui.text("编辑框10"), "http://s.test/77");
+      EXPECT_TRUE(w.ui.messages.empty());
+    } else {
+      EXPECT_EQ(w.ui.messages, std::vector<Text>{c.message});
+    }
+  }
+}
+
 TEST_F(ConversionTest, SingleSaysHowManyCellsLostCharacters) {
   lossy_cells = 2;
   w.ui.texts["编辑框6"] = "123";
