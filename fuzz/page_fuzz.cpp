@@ -38,7 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   w.ui.set_cell("超级列表框1", row, 2, "m");
   w.http.handler = [page](const HttpRequest&) { return testing::FakeHttp::ok(page); };
 
-  build_keyword_page(w.ctx, {"T", Text(head), Text(loop), Text(tail), 1});
+  const KeywordPageResult made = build_keyword_page(w.ctx, {"T", Text(head), Text(loop), Text(tail), 1});
+  // The marketplace search, and the affiliate export (tried three times at
+  // most) when the loop code asks for links.
+  FUZZ_CHECK(!w.http.requests.empty() && w.http.requests.size() <= 4);
+
+  // A page not written says why (a failed search, no product found, or the
+  // export taken for a lost login), and leaves no file.
+  if (!made.written) {
+    FUZZ_CHECK(!made.failure.empty() || made.session_lost);
+    FUZZ_CHECK(!w.files.has_file("/run/单页生成/模板/T/kw.htm"));
+    return 0;
+  }
 
   // The page ends with its record for the site's index; the template's parts
   // come before it.
@@ -50,8 +61,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(written.size() >= head_filled.size() + tail_filled.size());
   FUZZ_CHECK(written.compare(0, head_filled.size(), head_filled) == 0);
   FUZZ_CHECK(written.compare(written.size() - tail_filled.size(), tail_filled.size(), tail_filled) == 0);
-  // The marketplace search, and the affiliate export when the loop code asks
-  // for links.
-  FUZZ_CHECK(!w.http.requests.empty() && w.http.requests.size() <= 2);
   return 0;
 }
