@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -121,6 +122,19 @@ QWidget* make_control(const ControlRow& row, QWidget* parent, QWebEngineProfile*
     }
     case ControlKind::Hyperlink:
       return new LinkLabel(caption, parent);
+    case ControlKind::StatusBar: {
+      auto* bar = new QFrame(parent);
+      bar->setFrameShape(QFrame::StyledPanel);
+      bar->setFrameShadow(QFrame::Sunken);
+      return bar;
+    }
+    case ControlKind::ProgressBar: {
+      auto* bar = new QProgressBar(parent);
+      bar->setTextVisible(false);
+      bar->setRange(0, 1);
+      bar->setValue(0);
+      return bar;
+    }
   }
   return new QWidget(parent);
 }

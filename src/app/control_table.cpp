@@ -102,6 +102,13 @@ constexpr ControlRow kControls[] = {
     {"按钮10", K::Button, "分组框21", -1, 251, 334, 104, 32, "保存淘宝客链接"},
     {"分组框23", K::GroupBox, "分组框21", -1, 368, 19, 328, 373, "阿里妈妈链接："},
     {"超级列表框3", K::ListView, "分组框23", -1, 14, 21, 304, 344, "", false, true},
+
+    // The status bar below the tabs, shown only while a job runs: its
+    // progress and its stop.
+    {"状态栏1", K::StatusBar, "", -1, 0, 598, 743, 31, "", true},
+    {"进度条1", K::ProgressBar, "状态栏1", -1, 8, 7, 160, 18, ""},
+    {"标签进度", K::Label, "状态栏1", -1, 176, 4, 472, 24, ""},
+    {"按钮停止", K::Button, "状态栏1", -1, 663, 3, 72, 25, "停止"},
 };
 
 // The keyword box and the template list share the left column's extra
@@ -127,6 +134,8 @@ constexpr GrowthRow kGrowth[] = {
     {"分组框24", 3, 0, 0, 0},      {"超级链接框3", 3, 0, 0, 0},   {"按钮9", 3, 0, 0, 0},
     {"按钮8", 3, 0, 0, 0},         {"按钮重试", 3, 0, 0, 0},      {"按钮10", 3, 0, 0, 0},
     {"分组框23", 3, 0, 3, 6},      {"超级列表框3", 0, 0, 6, 6},
+
+    {"状态栏1", 0, 6, 6, 0},       {"标签进度", 0, 0, 6, 0},      {"按钮停止", 6, 0, 0, 0},
 };
 
 constexpr ColumnRow kColumns[] = {

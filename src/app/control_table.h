@@ -23,6 +23,8 @@ enum class ControlKind {
   HtmlViewer,
   Label,
   Hyperlink,
+  StatusBar,    // a panel along the window's foot
+  ProgressBar,  // a bar from 0 to a maximum, without a text of its own
 };
 
 struct ControlRow {

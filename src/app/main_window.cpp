@@ -149,6 +149,7 @@ void MainWindow::connect_commands() {
   on_click("单选框4", show_log_page);
   on_click("按钮2", open_login_page);
   on_click("按钮5", request_stop);
+  on_click("按钮停止", request_stop);
   on_click("单选框2", show_preview);
   on_click("单选框3", show_template_editor);
   on_click("按钮4", reload_template);

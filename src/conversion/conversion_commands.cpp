@@ -1,5 +1,6 @@
 #include "conversion/conversion_commands.h"
 
+#include <algorithm>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,6 +20,7 @@ constexpr std::string_view kNoId = "找不到商品ID";
 constexpr std::string_view kShortLinkFailed = "短链接解析失败";
 constexpr std::string_view kNotConverted = "未转换";    // no record of the id (or no export)
 constexpr std::string_view kNoUsableLink = "没有转换";  // a record without a usable link
+constexpr std::string_view kStopped = "已停止";         // a stop came before its requests
 
 // Why a link of a text was not converted, beyond the statuses above.
 constexpr std::string_view kNotInExport = "导出的表格里没有这个商品";
@@ -220,10 +222,25 @@ Text skipped_lines_message(const std::vector<int>& lines) {
 }
 
 // "正在解析短链接 k/n" and the like.
-Text progress(std::string_view what, std::size_t k, std::size_t n) {
+Text progress_text(std::string_view what, std::size_t k, std::size_t n) {
   return text_concat(what, " ", number_to_text(static_cast<int>(k)), "/",
                      number_to_text(static_cast<int>(n)));
 }
+
+// The status bar of a batch: "链接 k/n", k the links whose outcome is
+// settled.
+class LinkProgress {
+ public:
+  LinkProgress(Context& ctx, int links) : ctx_(ctx), links_(links) {}
+  void show(int settled) {
+    ctx_.ui.show_progress(settled, links_,
+                          text_concat("链接 ", number_to_text(settled), "/", number_to_text(links_)));
+  }
+
+ private:
+  Context& ctx_;
+  int links_;
+};
 
 // One link to convert, from the text of 编辑框6 or a row of the link list.
 struct Pending {
@@ -235,10 +252,17 @@ struct Pending {
   Text failure;  // why a short link's request gave no id; empty when it gave one or none was asked
 };
 
+int settled_links(const std::vector<Pending>& links) {
+  return static_cast<int>(
+      std::count_if(links.begin(), links.end(), [](const Pending& p) { return !p.status.empty(); }));
+}
+
 // The ids of the links, from the links themselves or, for a web address
 // they cannot be read from (a short link), from the address it leads to.
-// A link without an id gets its status. False when a stop was asked for.
-bool find_ids(Context& ctx, std::vector<Pending>& links) {
+// A link without an id gets its status. Before each request the window runs
+// what is pending, so that a stop reaches the job there. False when a stop
+// was asked for: the short links not yet requested stay without an id.
+bool find_ids(Context& ctx, std::vector<Pending>& links, LinkProgress* progress = nullptr) {
   std::vector<Pending*> short_links;
   for (Pending& p : links) {
     p.id = item_id_of(p.link);
@@ -249,14 +273,19 @@ bool find_ids(Context& ctx, std::vector<Pending>& links) {
       p.status = kNoId;
     }
   }
+  if (progress) progress->show(settled_links(links));
   for (std::size_t k = 0; k < short_links.size(); ++k) {
+    ctx.ui.run_pending();
     if (ctx.state.stop_requested != 0) return false;
-    ctx.ui.set_text(kStatusLabel, progress("正在解析短链接", k + 1, short_links.size()));
+    ctx.ui.set_text(kStatusLabel, progress_text("正在解析短链接", k + 1, short_links.size()));
     ShortLinkId found = resolve_short_link(ctx, short_links[k]->link);
     short_links[k]->id = std::move(found.id);
     if (short_links[k]->id.empty()) {
+      // A stop during the request's wait at a verification page: not resolved.
+      if (ctx.state.verification == VerificationEnd::Stopped) return false;
       short_links[k]->status = kShortLinkFailed;
       short_links[k]->failure = std::move(found.failure);
+      if (progress) progress->show(settled_links(links));
     }
   }
   return true;
@@ -264,21 +293,44 @@ bool find_ids(Context& ctx, std::vector<Pending>& links) {
 
 // One export of every distinct id of the links (in requests of
 // kExportIdsPerRequest), each link then given the record of its own id.
-// Outcome Converted, without records, when no link has an id to send.
-ExportRecords export_links(Context& ctx, std::vector<Pending>& links, std::string_view running) {
+// Outcome Converted, without records, when no link has an id to send. After
+// a stop (`stopped`, or a stop during a verification wait) the links whose
+// ids were never answered get kStopped.
+ExportRecords export_links(Context& ctx, std::vector<Pending>& links, std::string_view running,
+                           LinkProgress* progress = nullptr) {
   std::vector<Text> ids;
-  std::unordered_set<std::string_view> seen;
+  std::unordered_map<std::string_view, std::size_t> position;  // of each id in `ids`
   for (const Pending& p : links)
-    if (p.status.empty() && seen.insert(p.id).second) ids.push_back(p.id);
+    if (p.status.empty() && position.emplace(p.id, ids.size()).second) ids.push_back(p.id);
   ExportRecords result;
   result.outcome = ConvertOutcome::Converted;  // nothing to send: nothing failed
   if (ids.empty()) return result;
+  // The positions of the links waiting for the export, sorted: those below
+  // the ids answered so far are settled.
+  std::vector<std::size_t> waiting;
+  for (const Pending& p : links)
+    if (p.status.empty()) waiting.push_back(position.at(p.id));
+  std::sort(waiting.begin(), waiting.end());
+  const int settled_before = settled_links(links);
+  std::size_t asked = 0;     // ids sent, the request under way included
+  std::size_t answered = 0;  // ids of the requests before it
   ctx.ui.set_text(kStatusLabel, Text(running));
-  result = export_records_in_batches(ctx, ids, [&ctx, running](int k, int n) {
+  result = export_records_in_batches(ctx, ids, [&](int k, int n) {
+    answered = asked;
+    asked = std::min(ids.size(), static_cast<std::size_t>(k) * kExportIdsPerRequest);
     if (n > 1)
       ctx.ui.set_text(kStatusLabel,
-                      progress(running, static_cast<std::size_t>(k), static_cast<std::size_t>(n)));
+                      progress_text(running, static_cast<std::size_t>(k), static_cast<std::size_t>(n)));
+    if (progress) {
+      const auto done = std::lower_bound(waiting.begin(), waiting.end(), answered) - waiting.begin();
+      progress->show(settled_before + static_cast<int>(done));
+    }
   });
+  // A stop while the last request waited at a verification page: its ids
+  // were not answered either.
+  if (ctx.state.verification != VerificationEnd::Stopped) answered = asked;
+  const bool stopped = result.stopped || ctx.state.verification == VerificationEnd::Stopped;
+  result.stopped = stopped;
   // The export's rows, for display in the hidden result list.
   ctx.ui.rows_clear(kResultList);
   append_result_rows(ctx, result.records);
@@ -286,6 +338,10 @@ ExportRecords export_links(Context& ctx, std::vector<Pending>& links, std::strin
   const auto index = records_by_id(result.records);
   for (Pending& p : links) {
     if (!p.status.empty()) continue;
+    if (stopped && position.at(p.id) >= answered) {
+      p.status = kStopped;
+      continue;
+    }
     Found found = find_record(result.records, index, p.id);
     p.status = found.status;
     p.affiliate_link = std::move(found.link);
@@ -346,14 +402,20 @@ void convert_rows(Context& ctx, bool failed_only) {
   ctx.ui.set_enabled(kTopTabs, false);
   std::vector<Pending> links(rows.size());
   for (std::size_t k = 0; k < rows.size(); ++k) links[k].link = link_in_text(texts[k]);
-  bool stopped = !find_ids(ctx, links);
+  // The status bar, with its stop button, while the links are converted.
+  const ProgressShown shown(ctx);
+  LinkProgress progress(ctx, static_cast<int>(links.size()));
+  bool stopped = !find_ids(ctx, links, &progress);
   ExportRecords result;
+  result.outcome = ConvertOutcome::Converted;  // no export made: none failed
   if (!stopped) {
-    result = export_links(ctx, links, "正在转换中");
+    result = export_links(ctx, links, "正在转换中", &progress);
     stopped = result.stopped;
   }
+  // What a stop left unasked is stopped, not failed: a retry asks again.
   for (Pending& p : links)
-    if (p.status.empty()) p.status = kNotConverted;
+    if (p.status.empty()) p.status = stopped ? kStopped : kNotConverted;
+  progress.show(static_cast<int>(links.size()));
 
   // One row of the converted list per row of the link list, in its order;
   // a row that failed shows its status and no link. The title the link came
@@ -384,7 +446,7 @@ void convert_rows(Context& ctx, bool failed_only) {
   }
   Text summary = text_concat(retry ? "重试" : "共", number_to_text(static_cast<int>(links.size())),
                              "个链接，已转换", number_to_text(tally[kConverted]), "个");
-  for (const std::string_view status : {kNoId, kShortLinkFailed, kNotConverted, kNoUsableLink})
+  for (const std::string_view status : {kNoId, kShortLinkFailed, kNotConverted, kNoUsableLink, kStopped})
     if (tally[status] > 0) summary += text_concat("，", status, number_to_text(tally[status]), "个");
   summary += "。";
   if (!failed.empty()) {

@@ -1,13 +1,16 @@
 #include "generation/generation_run.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string_view>
 #include <utility>
 
+#include "generation/affiliate_links.h"
 #include "generation/keyword_list.h"
 #include "generation/keyword_page.h"
 #include "generation/promotion_list.h"
+#include "generation/run_progress.h"
 #include "platform/controls.h"
 #include "shell/shell_commands.h"
 #include "site/page_names.h"
@@ -33,7 +36,7 @@ constexpr std::string_view kSearchTail =
     "&_fmu.a._0.u=&_fmu.a._0.s=&_fmu.a._0.sta=&_fmu.a._0.end=&_fmu.a._0.st=&_fmu.a._0.en=&_fmu.a._0.star=0&"
     "loc=";
 
-constexpr std::string_view kNoSortOrder = "请选择排序方式";
+constexpr std::string_view kNoSortOrder = "请选择排序方式\r\n";
 constexpr std::string_view kStopped = "已停止生成。\r\n";
 
 // While the session is lost: the pause between login probes, and how long
@@ -114,7 +117,8 @@ RunEnd wait_for_login(Context& ctx) {
 // One keyword, from its promotion search to its end line. The stop flag is
 // checked before every request. A search that came back logged out writes
 // nothing and is made again once the user has logged in anew.
-RunEnd run_keyword(Context& ctx, const RunInputs& run, const Text& keyword, Tally& tally) {
+RunEnd run_keyword(Context& ctx, const RunInputs& run, const Text& keyword, Tally& tally,
+                   RunProgress& progress) {
   const int sort_order = run.sort_order;
   // How often the keyword was begun anew after a new login.
   int redone = 0;
@@ -136,6 +140,10 @@ RunEnd run_keyword(Context& ctx, const RunInputs& run, const Text& keyword, Tall
     return RunEnd::Finished;
   };
   for (;;) {
+    progress.stage = KeywordStage::Searching;
+    progress.products = run.page.product_count;
+    progress.products_done = 0;
+    show_run_progress(ctx, progress);
     if (stop_seen(ctx)) return RunEnd::Stopped;
     const WebAnswer answer = fetch_answer(
         ctx,
@@ -177,6 +185,9 @@ RunEnd run_keyword(Context& ctx, const RunInputs& run, const Text& keyword, Tall
       ctx.ui.append_log(text_concat("只找到", number_to_text(found), "个商品，少于商品数量",
                                     number_to_text(wanted), "\r\n"));
     }
+    progress.stage = KeywordStage::Listed;
+    progress.products = std::min(found, wanted);
+    show_run_progress(ctx, progress);
 
     ctx.state.current_keyword = keyword;
     ctx.ui.delay(200);
@@ -185,7 +196,12 @@ RunEnd run_keyword(Context& ctx, const RunInputs& run, const Text& keyword, Tall
     ctx.ui.delay(200);
     if (stop_seen(ctx)) return RunEnd::Stopped;
 
-    const KeywordPageResult made = build_keyword_page(ctx, run.page);
+    progress.stage = KeywordStage::LookingUp;
+    show_run_progress(ctx, progress);
+    const KeywordPageResult made = build_keyword_page(ctx, run.page, [&ctx, &progress](int done) {
+      progress.products_done = done;
+      show_run_progress(ctx, progress);
+    });
     if (made.timed_out) return RunEnd::TimedOut;
     if (made.session_lost) {
       // The affiliate export met the login page: the same way back as a
@@ -195,7 +211,10 @@ RunEnd run_keyword(Context& ctx, const RunInputs& run, const Text& keyword, Tall
       continue;
     }
     if (!made.failure.empty()) return failed(made.failure);
-    if (made.written) ++tally.pages;
+    if (made.written) {
+      ++tally.pages;
+      ++progress.pages;
+    }
     if (made.kept_existing) {
       ctx.ui.append_log(text_concat("关键词\"",
                                     page_file_name(ctx.state.current_keyword, ctx.state.page_suffix),
@@ -209,9 +228,8 @@ RunEnd run_keyword(Context& ctx, const RunInputs& run, const Text& keyword, Tall
       return RunEnd::Stopped;
     }
     ctx.ui.delay(100);
-    // No line break: the next pass's first line continues this one.
     ctx.ui.append_log(text_concat(
-        "生成关键词\"", page_file_name(ctx.state.current_keyword, ctx.state.page_suffix), "\"完毕"));
+        "生成关键词\"", page_file_name(ctx.state.current_keyword, ctx.state.page_suffix), "\"完毕\r\n"));
     return RunEnd::Finished;
   }
 }
@@ -220,11 +238,18 @@ RunEnd run_keyword(Context& ctx, const RunInputs& run, const Text& keyword, Tall
 void run_passes(Context& ctx, const RunInputs& run) {
   Tally tally;
   tally.skipped = static_cast<int>(run.keywords.refused.size());
+  RunProgress progress;
+  progress.keywords = static_cast<int>(run.keywords.keywords.size());
+  progress.count = run.page.product_count;
+  progress.links = uses_affiliate_links(run.page.loop_code);
+  const ProgressShown shown(ctx);
   RunEnd end = RunEnd::Finished;
   for (const Text& keyword : run.keywords.keywords) {
-    end = run_keyword(ctx, run, keyword, tally);
+    end = run_keyword(ctx, run, keyword, tally, progress);
     if (end != RunEnd::Finished) break;
+    ++progress.keywords_done;
   }
+  if (end == RunEnd::Finished) show_run_progress(ctx, progress);
   // The folder's index and sitemap list every page there, this run's too.
   if (tally.pages > 0) {
     append_own_line(ctx, {});
@@ -268,7 +293,7 @@ void start_generation(Context& ctx) {
   // Read once: the run goes through the keywords of its start.
   const std::string typed_keywords = ctx.ui.utf8_text(kKeywordBox);
   if (!holds_a_keyword(typed_keywords)) {
-    ctx.ui.append_log("请输入查询关键词");
+    ctx.ui.append_log("请输入查询关键词\r\n");
     return;
   }
   // Read once: every page of the run gets the same suffix. Refused before
@@ -286,23 +311,23 @@ void start_generation(Context& ctx) {
   }
   const LoginProbe login = check_login(ctx);
   if (login.state == LoginState::Unknown) {
-    ctx.ui.append_log(text_concat("无法确认阿里妈妈登录状态（", login.failure, "），请稍后再试"));
+    ctx.ui.append_log(text_concat("无法确认阿里妈妈登录状态（", login.failure, "），请稍后再试\r\n"));
     return;
   }
   if (login.state == LoginState::LoggedOut) {
-    ctx.ui.append_log("请登陆阿里妈妈");
+    ctx.ui.append_log("请登陆阿里妈妈\r\n");
     return;
   }
   const Text count = ctx.ui.text(kProductCountBox);
   if (count.empty()) {
-    ctx.ui.append_log("请输入生成宝贝的数量");
+    ctx.ui.append_log("请输入生成宝贝的数量\r\n");
     return;
   }
   // Zero, a negative count or text would write pages without products over
   // good ones.
   const std::optional<int> wanted = positive_count(count);
   if (!wanted) {
-    ctx.ui.append_log("商品数量必须是大于0的整数");
+    ctx.ui.append_log("商品数量必须是大于0的整数\r\n");
     return;
   }
   RunInputs run;

@@ -117,7 +117,8 @@ std::optional<ProductDetails> cut_product_details(std::string_view page, std::st
 
 int product_count(const Context& ctx) { return text_to_count(ctx.ui.text(kProductCountBox)); }
 
-KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs) {
+KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs,
+                                     const std::function<void(int done)>& on_product) {
   KeywordPageResult result;
   const int products = std::min(inputs.product_count, ctx.ui.row_count(kWorkingList));
   // A product found on the marketplace; its block is made once the affiliate
@@ -156,6 +157,7 @@ KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs) {
     const std::optional<ProductDetails> details = cut_product_details(page, product.item_id);
     ctx.ui.delay(200);
     ctx.ui.append_log(text_concat("搜寻", product.title, "完毕\r\n"));
+    if (on_product) on_product(row + 1);
     if (!details) {
       // Cut from some other stretch of the page, its details would belong
       // to another product.

@@ -2,6 +2,7 @@
 // the keyword's page into the template folder.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -66,6 +67,9 @@ struct KeywordPageResult {
 // page unwritten. A marketplace search that fails (no answer, an error
 // status, a broken transfer, a login form) ends the keyword at once without
 // a page, as does a list none of whose products the marketplace shows.
-KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs);
+// `on_product(done)`, when set, runs after each product's lookup with the
+// number of products looked up so far.
+KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs,
+                                     const std::function<void(int done)>& on_product = {});
 
 }  // namespace pagloom

@@ -28,6 +28,13 @@ namespace pagloom {
 // nothing and the job ends; after TimedOut it writes nothing it was making.
 enum class VerificationEnd { None, Stopped, TimedOut };
 
+// The requests the job under way has sent and the time they took, for its
+// estimate of the time left.
+struct RequestTimes {
+  int count = 0;
+  long long total_ms = 0;
+};
+
 struct SharedState {
   int stop_requested = 0;    // set by 按钮5 or a close during a job, polled by the jobs
   Text current_keyword;      // the keyword whose page is being made
@@ -44,6 +51,7 @@ struct SharedState {
   // The template the list selects as the commands last left it: what a
   // selection the user takes back returns to.
   Text listed_template;
+  RequestTimes request_times;  // cleared when a job starts
 };
 
 struct Context {

@@ -10,6 +10,7 @@ JobScope::JobScope(SharedState& state, JobKind kind) : state_(state), kind_(kind
   state_.job = kind;
   state_.stop_requested = 0;
   state_.verification = VerificationEnd::None;
+  state_.request_times = {};
   if (state_.job_observer) state_.job_observer->job_began(kind);
 }
 

@@ -30,6 +30,12 @@ class Ui {
   // it into view. No line break is added.
   virtual void append_log(const Text& text) = 0;
 
+  // The status bar along the window's foot (状态栏1), shown only while a job
+  // runs: show_progress() shows it with the bar 进度条1 at `value` of
+  // `maximum` and the label 标签进度 reading `label`; hide_progress() hides it.
+  virtual void show_progress(int value, int maximum, const Text& label) = 0;
+  virtual void hide_progress() = 0;
+
   // Tab controls (选择夹1, 选择夹2). Page numbers count from 0; a number out
   // of range is brought to the nearest page.
   virtual void set_page(std::string_view control, int page) = 0;
@@ -67,6 +73,10 @@ class Ui {
   // once. sleep() blocks and processes nothing.
   virtual void delay(int ms) = 0;
   virtual void sleep(int ms) = 0;
+  // Runs the window's pending events once, clicks included, and returns at
+  // once: a job calls it between requests that have no pause between them,
+  // so that its stop button can act there.
+  virtual void run_pending() = 0;
   // Milliseconds on a clock that only moves forward, from an arbitrary start:
   // for waits that must end after a time however long each step takes.
   [[nodiscard]] virtual long long tick_ms() const = 0;

@@ -36,6 +36,19 @@ void request_stop(Context& ctx);            // 按钮5
 void mark_logged_in(Context& ctx);
 void mark_logged_out(Context& ctx);
 
+// Shows nothing itself: hides the status bar (Ui::hide_progress) when it
+// goes, so that a job's progress goes with the job however it ends.
+class ProgressShown {
+ public:
+  explicit ProgressShown(Context& ctx) : ctx_(ctx) {}
+  ~ProgressShown() { ctx_.ui.hide_progress(); }
+  ProgressShown(const ProgressShown&) = delete;
+  ProgressShown& operator=(const ProgressShown&) = delete;
+
+ private:
+  Context& ctx_;
+};
+
 // 超级链接框1..3: opens the link's target in the system's browser.
 void open_hyperlink(Context& ctx, std::string_view control);
 

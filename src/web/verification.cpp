@@ -23,6 +23,15 @@ std::string_view path_of(std::string_view address) {
   return address.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
 }
 
+// One try of the request, its time counted for the job's estimate.
+HttpResponse send_timed(Context& ctx, const HttpRequest& request) {
+  const long long start = ctx.ui.tick_ms();
+  HttpResponse response = ctx.http.send(request);
+  ++ctx.state.request_times.count;
+  ctx.state.request_times.total_ms += ctx.ui.tick_ms() - start;
+  return response;
+}
+
 bool blocked(const HttpRequest& request, const HttpResponse& response) {
   if (!response.received) return false;
   return is_verification_answer(response.final_url.empty() ? request.url : response.final_url,
@@ -78,7 +87,7 @@ bool is_verification_answer(std::string_view final_address, std::string_view bod
 }
 
 HttpResponse send_past_verification(Context& ctx, const HttpRequest& request) {
-  HttpResponse response = ctx.http.send(request);
+  HttpResponse response = send_timed(ctx, request);
   if (!blocked(request, response)) return response;
 
   ctx.ui.append_log(Text(kAskToVerify));
@@ -91,7 +100,7 @@ HttpResponse send_past_verification(Context& ctx, const HttpRequest& request) {
       ctx.state.verification = VerificationEnd::Stopped;
       return {};
     }
-    response = ctx.http.send(request);
+    response = send_timed(ctx, request);
     if (!blocked(request, response)) {
       restore(ctx, before);
       ctx.ui.append_log(Text(kVerified));

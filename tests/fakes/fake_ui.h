@@ -84,6 +84,22 @@ class FakeUi final : public Ui {
   }
   void append_log(const Text& text) override { texts["编辑框8"] += text; }
 
+  // The status bar: whether it shows, and all it showed, with the fake
+  // clock's time.
+  struct Progress {
+    int value;
+    int maximum;
+    Text label;
+    long long at_ms;
+  };
+  bool progress_shown = false;
+  std::vector<Progress> progress;
+  void show_progress(int value, int maximum, const Text& label) override {
+    progress_shown = true;
+    progress.push_back({value, maximum, label, clock_ms});
+  }
+  void hide_progress() override { progress_shown = false; }
+
   void set_page(std::string_view control, int page) override { pages[std::string(control)] = page; }
   int page(std::string_view control) const override {
     auto it = pages.find(control);
@@ -166,6 +182,13 @@ class FakeUi final : public Ui {
   void sleep(int ms) override {
     sleeps.push_back(ms);
     if (ms > 0) clock_ms += ms;
+  }
+  // Called at every run_pending(): another place where a test "clicks".
+  int pending_runs = 0;
+  std::function<void()> on_pending;
+  void run_pending() override {
+    ++pending_runs;
+    if (on_pending) on_pending();
   }
   long long tick_ms() const override { return clock_ms; }
   LocalTime local_time() const override { return now; }

@@ -54,7 +54,7 @@ QString pass_log(const QString& keyword, const SortOrder& order, int done, bool 
     log += converted ? QStringLiteral("已取得%1个推广链接\r\n").arg(done)
                      : QStringLiteral("有%1个商品没有取得推广链接，已用商品网址代替\r\n").arg(done);
   }
-  if (ended) log += QStringLiteral("生成关键词\"") + keyword + QStringLiteral(".htm\"完毕");
+  if (ended) log += QStringLiteral("生成关键词\"") + keyword + QStringLiteral(".htm\"完毕\r\n");
   return log;
 }
 
@@ -239,9 +239,9 @@ class GenerationTest : public QObject {
 
   // The closing line of a run that went through every keyword.
   QString summary_line(int pages) const {
-    return QStringLiteral("\r\n") + site_line(pages) + QStringLiteral("生成结束：共生成") +
-           QString::number(pages) + QStringLiteral("个页面，保存在 ") + s_.templates_path() +
-           QLatin1Char('/') + kTemplate + QStringLiteral("\r\n");
+    return site_line(pages) + QStringLiteral("生成结束：共生成") + QString::number(pages) +
+           QStringLiteral("个页面，保存在 ") + s_.templates_path() + QLatin1Char('/') + kTemplate +
+           QStringLiteral("\r\n");
   }
 
   void remove_pages() {
@@ -259,7 +259,7 @@ class GenerationTest : public QObject {
   void notLoggedIn_logsAndStops() {
     E2E_DO(fill_inputs(kKeywords, QString::number(kCount), kBySales));
     E2E_DO(run());
-    QCOMPARE(s_.ui().text(g("编辑框8")), g(kStartLine + QStringLiteral("请登陆阿里妈妈")));
+    QCOMPARE(s_.ui().text(g("编辑框8")), g(kStartLine + QStringLiteral("请登陆阿里妈妈\r\n")));
     QCOMPARE(s_.ui().page(g("选择夹2")), 2);
     QCOMPARE(s_.ui().text(g("按钮2")), g("登陆阿里妈妈"));
     QVERIFY(s_.enabled("按钮2"));

@@ -333,7 +333,7 @@ class JobsTest : public QObject {
     QVERIFY(pagloom::e2e::write_file(page_path(kKeywords[0]), "a good page"));
     E2E_DO(set_inputs(kKeywords, count));
     E2E_DO(run());
-    QVERIFY(u(s_.ui().text(g("编辑框8"))).endsWith(QStringLiteral("商品数量必须是大于0的整数")));
+    QVERIFY(u(s_.ui().text(g("编辑框8"))).endsWith(QStringLiteral("商品数量必须是大于0的整数\r\n")));
     QVERIFY(s_.mock().requests_to(MockServices::kPromotionPath).empty());
     QCOMPARE(pagloom::e2e::read_file(page_path(kKeywords[0])), QByteArray("a good page"));
   }

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -98,6 +99,10 @@ bool is_kind(const QWidget* w, ControlKind kind) {
       return qobject_cast<const QFrame*>(w);
     case ControlKind::HtmlViewer:
       return qobject_cast<const QWebEngineView*>(w);
+    case ControlKind::StatusBar:
+      return qobject_cast<const QFrame*>(w);
+    case ControlKind::ProgressBar:
+      return qobject_cast<const QProgressBar*>(w);
     case ControlKind::Label:
     case ControlKind::Hyperlink:
       return qobject_cast<const QLabel*>(w);

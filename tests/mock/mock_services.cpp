@@ -120,6 +120,7 @@ struct Response {
   bool hold = false;                // never answer
   bool reset = false;               // reset the connection instead of answering
   bool drip = false;                // the head, then a byte now and then, without end
+  int delay_ms = 0;                 // answer after this long
   qsizetype announced_length = -1;  // a Content-Length other than the body's
 
   QByteArray raw() const {
@@ -371,6 +372,12 @@ Response plain_page(const QString& title, const QString& text) {
 // "Loop<n+1>" without end, anything else is not found.
 Response short_link(const QByteArray& code) {
   if (code.startsWith('R')) return redirect("/item.htm?id=" + code.mid(1) + "&ali_trackid=2");
+  if (code.startsWith('D') && code.contains('R')) {
+    const qsizetype r = code.indexOf('R');
+    Response slow = short_link(code.mid(r));
+    slow.delay_ms = code.mid(1, r - 1).toInt();
+    return slow;
+  }
   if (code.startsWith('P'))
     return html(
         page_head(QStringLiteral("淘宝")) +
@@ -630,8 +637,15 @@ void serve(QTcpSocket* socket, const std::shared_ptr<MockServices::State>& state
       drip(socket);
       return;
     }
-    socket->write(response.raw());
-    socket->disconnectFromHost();
+    const auto answer = [socket, raw = response.raw()] {
+      socket->write(raw);
+      socket->disconnectFromHost();
+    };
+    if (response.delay_ms > 0) {
+      QTimer::singleShot(response.delay_ms, socket, answer);
+    } else {
+      answer();
+    }
   });
 }
 

@@ -24,6 +24,7 @@
 //                              first kExportLimit non-empty ids are answered, the rest dropped;
 //                              export_record_of/export_link_of/export_error_page change it
 //   /h.R<id>                   a short link: 302 to /item.htm?id=<id>&ali_trackid=2
+//   /h.D<ms>R<id>              the same, answered after <ms> milliseconds (a slow link)
 //   /h.P<id>                   a short link: a page whose script holds the item's address
 //   /h.Loop[<n>]               a short link that redirects to /h.Loop<n+1>, without end;
 //                              any other /h.* is 404

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
@@ -256,6 +258,23 @@ void WindowUi::append_log(const Text& text) {
   box->ensureCursorVisible();
 }
 
+void WindowUi::show_progress(int value, int maximum, const Text& label) {
+  const int top = std::max(maximum, 1);
+  if (auto* bar = window_.findChild<QProgressBar*>(QStringLiteral("进度条1"))) {
+    bar->setRange(0, top);
+    bar->setValue(std::clamp(value, 0, top));
+  }
+  if (auto* shown = window_.findChild<QLabel*>(QStringLiteral("标签进度"))) shown->setText(from_gbk(label));
+  if (auto* status = window_.findChild<QWidget*>(QStringLiteral("状态栏1"))) {
+    status->show();
+    status->raise();
+  }
+}
+
+void WindowUi::hide_progress() {
+  if (auto* status = window_.findChild<QWidget*>(QStringLiteral("状态栏1"))) status->hide();
+}
+
 void WindowUi::set_page(std::string_view name, int page) {
   QWidget* container = control(name);
   const int count = page_container::count(container);
@@ -423,6 +442,8 @@ void WindowUi::delay(int ms) {
 }
 
 void WindowUi::sleep(int ms) { QThread::msleep(static_cast<unsigned long>(std::max(ms, 0))); }
+
+void WindowUi::run_pending() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 long long WindowUi::tick_ms() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(

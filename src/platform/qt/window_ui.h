@@ -30,6 +30,8 @@ class WindowUi final : public Ui {
   void set_text(std::string_view control, const Text& text) override;
   void set_enabled(std::string_view control, bool enabled) override;
   void append_log(const Text& text) override;
+  void show_progress(int value, int maximum, const Text& label) override;
+  void hide_progress() override;
 
   void set_page(std::string_view control, int page) override;
   [[nodiscard]] int page(std::string_view control) const override;
@@ -55,6 +57,7 @@ class WindowUi final : public Ui {
 
   void delay(int ms) override;
   void sleep(int ms) override;
+  void run_pending() override;
   [[nodiscard]] long long tick_ms() const override;
   [[nodiscard]] LocalTime local_time() const override;
 

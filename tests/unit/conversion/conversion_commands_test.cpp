@@ -8,6 +8,7 @@
 
 #include "conversion/convert_ids.h"
 #include "fakes/fake_context.h"
+#include "shell/shell_commands.h"
 
 namespace pagloom {
 namespace {
@@ -620,25 +621,103 @@ TEST_F(ConversionTest, RetryConvertsOnlyTheRowsNotConverted) {
   EXPECT_EQ(w.ui.messages, std::vector<Text>{"没有需要重试的链接：每个链接都已转换。"});
 }
 
-// A stop asked for during a batch ends it before its next request; the rows
-// not reached can be retried.
-TEST_F(ConversionTest, StopEndsABatchBeforeItsNextRequest) {
+// A stop asked for during a batch ends it before its next request: the
+// first export's links stay converted, the rows not reached say "已停止" and
+// can be retried. The stop comes while the first export is read, or while
+// the second waits at a verification page (its ids were never answered).
+struct StopCase {
+  const char* name;
+  bool at_verification;
+  std::size_t exports;  // export requests made
+};
+
+class StopDuringExport : public ConversionTest, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(StopDuringExport, KeepsWhatWasConvertedAndMarksTheRestStopped) {
   Rows links;
   for (int i = 0; i < 65; ++i) links.push_back({number_to_text(1000 + i), ""});
   w.ui.list_views["超级列表框2"].rows = links;
-  w.spreadsheet.handler = [this, inner = w.spreadsheet.handler](const Text& path, const std::string& sheet) {
-    w.ctx.state.stop_requested = 1;  // 按钮5 clicked while the first export ran
-    return inner(path, sheet);
-  };
+  if (GetParam().at_verification) {
+    w.http.handler = [this, inner = w.http.handler](const HttpRequest& r) {
+      if (export_urls().size() == 2) return FakeHttp::ok("<div id=\"nc_1_n1z\"></div>");
+      return inner(r);
+    };
+    w.ui.on_delay = [this](int) { request_stop(w.ctx); };  // 按钮停止 during the wait
+  } else {
+    w.spreadsheet.handler = [this, inner = w.spreadsheet.handler](const Text& path,
+                                                                  const std::string& sheet) {
+      request_stop(w.ctx);  // 按钮停止 clicked while the first export ran
+      return inner(path, sheet);
+    };
+  }
   convert_batch(w.ctx);
-  EXPECT_EQ(export_urls().size(), 1u);
+  EXPECT_EQ(export_urls().size(), GetParam().exports);
   EXPECT_EQ(w.ui.cell("超级列表框3", 29, 2), "已转换");
-  EXPECT_EQ(w.ui.cell("超级列表框3", 30, 2), "未转换");
+  EXPECT_EQ(w.ui.cell("超级列表框3", 30, 2), "已停止");
+  EXPECT_EQ(w.ui.cell("超级列表框2", 64, 2), "已停止");
   EXPECT_EQ(w.ui.text("标签9"), "转换已停止");
+  EXPECT_FALSE(w.ui.progress_shown);
   ASSERT_EQ(w.ui.messages.size(), 1u);
   EXPECT_EQ(text_find(w.ui.messages[0],
-                      "转换已停止，没有转换的链接可以重试。\r\n共65个链接，已转换30个，未转换35个。"),
-            1);
+                      "转换已停止，没有转换的链接可以重试。\r\n共65个链接，已转换30个，已停止35个。"),
+            1)
+      << w.ui.messages[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StopDuringExport,
+                         ::testing::Values(StopCase{"WhileAnExportIsRead", false, 1},
+                                           StopCase{"WhileAnExportWaitsAtVerification", true, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// 按钮停止 during the second of four short links: the later ones are never
+// requested, no export goes out, and every link not converted says so.
+TEST_F(ConversionTest, StopLeavesLaterShortLinksUnrequested) {
+  w.ui.list_views["超级列表框2"].rows = {{"http://short.test/1", "a"},
+                                         {"http://short.test/2", "b"},
+                                         {"http://item.test/i.htm?id=11", "c"},
+                                         {"http://short.test/3", "d"},
+                                         {"http://short.test/4", "e"}};
+  int short_requests = 0;
+  w.http.handler = [&, inner = w.http.handler](const HttpRequest& r) {
+    if (r.url.find("short.test") == std::string::npos) return inner(r);
+    if (++short_requests == 2) request_stop(w.ctx);
+    HttpResponse response = FakeHttp::ok("");
+    response.final_url = text_concat("http://item.test/i.htm?id=5", number_to_text(short_requests), "&x=1");
+    return response;
+  };
+  convert_batch(w.ctx);
+  EXPECT_EQ(short_requests, 2);
+  EXPECT_TRUE(export_urls().empty());
+  for (int row = 0; row < 5; ++row) {
+    EXPECT_EQ(w.ui.cell("超级列表框2", row, 2), "已停止") << row;
+    EXPECT_EQ(w.ui.cell("超级列表框3", row, 2), "已停止") << row;
+  }
+  ASSERT_EQ(w.ui.messages.size(), 1u);
+  EXPECT_NE(
+      w.ui.messages[0].find("转换已停止，没有转换的链接可以重试。\r\n共5个链接，已转换0个，已停止5个。"),
+      Text::npos)
+      << w.ui.messages[0];
+  EXPECT_FALSE(w.ui.progress_shown);
+}
+
+// The status bar counts the links whose outcome is settled: those without
+// an id at once, a short link as it fails, the others as their export is
+// answered.
+TEST_F(ConversionTest, StatusBarCountsTheLinksSettled) {
+  Rows links = {{"no id here", ""}, {"http://short.test/broken", ""}};
+  for (int i = 0; i < 31; ++i) links.push_back({number_to_text(1000 + i), ""});
+  w.ui.list_views["超级列表框2"].rows = links;
+  w.http.handler = [inner = w.http.handler](const HttpRequest& r) {
+    return r.url.find("short.test") != std::string::npos ? FakeHttp::ok("<p>404</p>", 404) : inner(r);
+  };
+  convert_batch(w.ctx);
+  std::vector<Text> labels;
+  for (const auto& shown : w.ui.progress) {
+    EXPECT_EQ(shown.maximum, 33);
+    if (labels.empty() || labels.back() != shown.label) labels.push_back(shown.label);
+  }
+  EXPECT_EQ(labels, (std::vector<Text>{"链接 1/33", "链接 2/33", "链接 32/33", "链接 33/33"}));
+  EXPECT_FALSE(w.ui.progress_shown);
 }
 
 TEST_F(ConversionTest, BatchNeedsAFirstLink) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "fakes/fake_context.h"
+#include "generation/run_progress.h"
+#include "shell/shell_commands.h"
 #include "text/address.h"
 #include "unit/generation/generation_pages.h"
 #include "web/web.h"
@@ -31,7 +33,7 @@ const Text kNoSortOrder = "请选择排序方式";
 Text product_lines(std::string_view title) {
   return text_concat("开始搜寻", title, "的信息\r\n搜寻", title, "完毕\r\n");
 }
-Text end_line(std::string_view keyword) { return text_concat("生成关键词\"", keyword, ".htm\"完毕"); }
+Text end_line(std::string_view keyword) { return text_concat("生成关键词\"", keyword, ".htm\"完毕\r\n"); }
 const Text kStopped = "已停止生成。\r\n";
 const Text kSessionLost = "阿里妈妈登录已失效，请在登录页重新登录，登录后自动继续。\r\n";
 const Text kLoggedInAgain = "已重新登录，继续生成。\r\n";
@@ -134,7 +136,8 @@ const Text kLogOfWholeRun =
     "搜寻红帽完毕\r\n"
     "开始搜寻蓝帽的信息\r\n"
     "搜寻蓝帽完毕\r\n"
-    "生成关键词\"a.htm\"完毕正在按销量由高到底搜寻。。。\r\n"
+    "生成关键词\"a.htm\"完毕\r\n"
+    "正在按销量由高到底搜寻。。。\r\n"
     "搜寻完毕\r\n"
     "开始搜寻单个宝贝信息。。。。\r\n"
     "开始搜寻C的信息\r\n"
@@ -251,7 +254,7 @@ TEST(GenerationRun, OnlyBlankLinesAreNoKeywords) {
   RunWorld w;
   w.ui.texts["编辑框1"] = "  \r\n\r\n\t";
   start_generation(w.ctx);
-  EXPECT_EQ(w.log(), kStart + "请输入查询关键词");
+  EXPECT_EQ(w.log(), kStart + "请输入查询关键词\r\n");
   EXPECT_TRUE(w.http.requests.empty());
 }
 
@@ -307,7 +310,7 @@ TEST_P(SortOrder, SelectsTheSortKeyAndNamesTheEntry) {
   EXPECT_NE(w.http.requests[1].url.find(text_concat("&_fmu.a._0.so=", GetParam().key, "&c=")),
             std::string::npos);
   EXPECT_EQ(w.log(), text_concat(kStart, "正在", GetParam().entry, "搜寻。。。\r\n", kParsed, kProducts,
-                                 product_lines("红帽"), end_line("a"), "\r\n", summary(1)));
+                                 product_lines("红帽"), end_line("a"), summary(1)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, SortOrder,
@@ -351,7 +354,7 @@ const Text kStoppedBeforeParsing = kStart + kSearching;
 const Text kStoppedBeforeProducts = kStart + kSearching + kParsed + kProducts;
 // Page a is whole; the stop is seen before the search of b.
 const Text kStoppedAfterPage =
-    kStoppedBeforeProducts + product_lines("红帽") + end_line("a") + "\r\n" + site_line(1) + kStopped;
+    kStoppedBeforeProducts + product_lines("红帽") + end_line("a") + site_line(1) + kStopped;
 
 INSTANTIATE_TEST_SUITE_P(
     DelayIndex, StopDuringDelay,
@@ -399,7 +402,7 @@ TEST(GenerationRun, FewerProductsThanTheCountMakeNoFillerCards) {
   w.ui.texts["编辑框7"] = "10";
   start_generation(w.ctx);
   EXPECT_EQ(w.log(), kStart + kSearching + kParsed + "只找到2个商品，少于商品数量10\r\n" + kProducts +
-                         product_lines("红帽") + product_lines("蓝帽") + end_line("a") + "\r\n" + summary(1));
+                         product_lines("红帽") + product_lines("蓝帽") + end_line("a") + summary(1));
   EXPECT_EQ(w.page_file("a"), "<h1>a</h1><li>1:红帽@12.50</li><li>2:蓝帽@3</li><p>end</p>");
   EXPECT_EQ(w.http.requests.size(), 4u);  // probe, search, two products
 }
@@ -412,7 +415,7 @@ TEST(GenerationRun, KeywordWithoutProductsKeepsItsOldPageAndTheRunGoesOn) {
   w.files.add_file("/run/单页生成/模板/T/none.htm", "a page of an earlier run");
   start_generation(w.ctx);
   EXPECT_EQ(w.log(), kStart + kSearching + kParsed + "没有找到关键词\"none\"的商品，未生成页面\r\n" +
-                         kSearching + kParsed + kProducts + product_lines("红帽") + end_line("a") + "\r\n" +
+                         kSearching + kParsed + kProducts + product_lines("红帽") + end_line("a") +
                          summary(1, 2));
   EXPECT_EQ(w.page_file("none"), "a page of an earlier run");
   EXPECT_EQ(w.page_writes(), 1);
@@ -501,7 +504,7 @@ TEST(GenerationRun, AFailedLoginProbeIsNoLostSession) {
   w.ui.texts["按钮2"] = "登陆成功";
   w.ui.disabled["按钮2"] = true;
   start_generation(w.ctx);
-  EXPECT_EQ(w.log(), kStart + "无法确认阿里妈妈登录状态（HTTP 502），请稍后再试");
+  EXPECT_EQ(w.log(), kStart + "无法确认阿里妈妈登录状态（HTTP 502），请稍后再试\r\n");
   EXPECT_EQ(w.searched_keywords().size(), 0u);
   // The probe said nothing about the session: the button stays.
   EXPECT_EQ(w.ui.text("按钮2"), "登陆成功");
@@ -554,7 +557,7 @@ TEST_F(SessionLost, PausesOnTheLoginPageAndRedoesTheKeywordAfterANewLogin) {
   start_generation(w.ctx);
 
   EXPECT_EQ(w.log(), log_until_lost() + kLoggedInAgain + kSearching + kParsed + kProducts +
-                         product_lines("C") + product_lines("D") + end_line("b") + "\r\n" + summary(2));
+                         product_lines("C") + product_lines("D") + end_line("b") + summary(2));
   EXPECT_EQ(w.page_file("b"), "<h1>b</h1><li>1:C@4</li><li>2:D@5</li><p>end</p>");
   EXPECT_EQ(w.page_writes(), 2);  // a, then b once
   EXPECT_EQ(w.searched_keywords(), (std::vector<Text>{"a", "b", "b"}));
@@ -612,8 +615,7 @@ TEST_F(SessionLost, AnExportThatMeetsTheLoginPageRedoesTheKeyword) {
   EXPECT_NE(log.find(kSessionLost), Text::npos);
   EXPECT_NE(log.find(text_concat(kSessionLost, kLoggedInAgain, kSearching)), Text::npos) << log;
   EXPECT_EQ(log.find("已用商品网址代替"), Text::npos) << log;
-  EXPECT_TRUE(log.ends_with(text_concat("已取得2个推广链接\r\n", end_line("a"), "\r\n", summary(1, 2))))
-      << log;
+  EXPECT_TRUE(log.ends_with(text_concat("已取得2个推广链接\r\n", end_line("a"), summary(1, 2)))) << log;
 }
 
 // A session that ends again after every new login: the keyword is made
@@ -704,7 +706,7 @@ TEST_F(VerificationDuringRun, WaitsUntilSolvedAndGoesOnWithTheSameProduct) {
   EXPECT_EQ(w.log(), kStoppedBeforeProducts + "开始搜寻红帽的信息\r\n搜寻红帽完毕\r\n开始搜寻蓝帽的信息\r\n" +
                          kAskToVerify + kVerified + "搜寻蓝帽完毕\r\n" + end_line("a") + kSearching +
                          kParsed + kProducts + product_lines("C") + product_lines("D") + end_line("b") +
-                         "\r\n" + summary(2));
+                         summary(2));
   EXPECT_EQ(w.page_file("a"), "<h1>a</h1><li>1:红帽@12.50</li><li>2:蓝帽@3</li><p>end</p>");
   EXPECT_EQ(blocked_answers, 3);
   EXPECT_EQ(w.ui.page("选择夹2"), 2);
@@ -865,7 +867,8 @@ TEST_P(StartChecks, StopWithTheirMessageInOrder) {
 
   start_generation(w.ctx);
 
-  EXPECT_EQ(w.log(), kStart + c.message);
+  // Each ends its line, as every line of the log does.
+  EXPECT_EQ(w.log(), kStart + c.message + "\r\n");
   EXPECT_EQ(w.http.requests.size(), c.requests);
   EXPECT_EQ(w.ui.text("按钮2"), c.button);
   EXPECT_EQ(w.ui.is_enabled("按钮2"), c.button != "登陆成功");
@@ -901,7 +904,7 @@ TEST(GenerationRun, FailedLoginProbeMakesTheLoginButtonUsableAgain) {
   w.ui.disabled["按钮2"] = true;
   w.logged_in = false;
   start_generation(w.ctx);
-  EXPECT_EQ(w.log(), kStart + "请登陆阿里妈妈");
+  EXPECT_EQ(w.log(), kStart + "请登陆阿里妈妈\r\n");
   EXPECT_EQ(w.ui.text("按钮2"), "登陆阿里妈妈");
   EXPECT_TRUE(w.ui.is_enabled("按钮2"));
 }
@@ -962,6 +965,59 @@ TEST(GenerationRun, StartDuringARunDoesNothing) {
   start_generation(w.ctx);
   EXPECT_EQ(w.log(), kLogOfWholeRun);
   EXPECT_EQ(w.searched_keywords().size(), 4u);
+}
+
+// ---- progress in the status bar ----
+
+// A run of keywords a and b, two products each, whose requests take 250 ms
+// each on the fake clock. The status bar shows from the first keyword on,
+// its bar counting keywords; each estimate after the first timed request
+// is within a second of the time the run then really took; the bar goes
+// when the run has ended.
+TEST(GenerationRun, StatusBarCountsKeywordsAndEstimatesTheTimeLeft) {
+  RunWorld w;
+  const auto answer = w.http.handler;
+  w.http.handler = [&w, answer](const HttpRequest& r) {
+    w.ui.clock_ms += 250;
+    return answer(r);
+  };
+  start_generation(w.ctx);
+  const long long end = w.ui.clock_ms;
+
+  EXPECT_FALSE(w.ui.progress_shown);
+  const auto& shown = w.ui.progress;
+  // Per keyword: searching, listed, lookups, each product; then the end.
+  ASSERT_EQ(shown.size(), 11u);
+  // Before any request is timed only the pauses count: 2 x 2700 ms.
+  EXPECT_EQ(shown.front().label, "关键词 0/2 · 商品 0/2 · 已生成 0 页 · 预计剩余 00:06");
+  // b's search ahead: 250 + 900 + 900 + 2 x (400 + 250) + 100 ms.
+  EXPECT_EQ(shown[5].label, "关键词 1/2 · 商品 0/2 · 已生成 1 页 · 预计剩余 00:04");
+  EXPECT_EQ(shown.back().label, "关键词 2/2 · 商品 2/2 · 已生成 2 页 · 预计剩余 00:00");
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].maximum, 2);
+    EXPECT_EQ(shown[i].value, i < 5 ? 0 : i < 10 ? 1 : 2) << i;
+    if (i == 0) continue;
+    const Text& label = shown[i].label;
+    const Text left = label.substr(label.rfind(' ') + 1);
+    const long long seconds = std::stoll(left.substr(0, 2)) * 60 + std::stoll(left.substr(3, 2));
+    const long long real = end - shown[i].at_ms;
+    EXPECT_GE(seconds * 1000, real - 50) << i << " " << label << " real " << real;
+    EXPECT_LT(seconds * 1000, real + 1000) << i << " " << label << " real " << real;
+  }
+  // The pauses the estimate counts are the run's own.
+  long long paused = 0;
+  for (const int ms : w.ui.delays) paused += ms;
+  for (const int ms : w.ui.sleeps) paused += ms;
+  EXPECT_EQ(paused, 500 + 2 * (kSearchPausesMs + kListedPausesMs + kEndPauseMs) + 4 * kProductPausesMs);
+}
+
+TEST(GenerationRun, StatusBarGoesWhenTheRunStops) {
+  RunWorld w;
+  w.during_delay(4, [&] { request_stop(w.ctx); });
+  start_generation(w.ctx);
+  EXPECT_FALSE(w.ui.progress.empty());
+  EXPECT_FALSE(w.ui.progress_shown);
+  EXPECT_TRUE(w.log().ends_with(kStopped)) << w.log();
 }
 
 }  // namespace

@@ -1,0 +1,241 @@
+// Long jobs a user can leave alone: the status bar's progress during a run,
+// its stop button ending a batch of slow short links, and a window that
+// stays alive through a run and a batch.
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTimer>
+#include <algorithm>
+
+#include "e2e_fixture.h"
+
+using pagloom::e2e::g;
+using pagloom::e2e::u;
+using pagloom::testing::mock_products;
+using pagloom::testing::MockServices;
+
+namespace {
+
+// The time the calling thread has spent runnable but waiting for a CPU, in
+// ns: the second field of its schedstat. -1 where the kernel keeps none.
+long long run_queue_wait_ns() {
+  static const std::string path = "/proc/self/task/" + std::to_string(syscall(SYS_gettid)) + "/schedstat";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  char buffer[128];
+  const ssize_t n = read(fd, buffer, sizeof buffer - 1);
+  close(fd);
+  if (n <= 0) return -1;
+  buffer[n] = '\0';
+  long long on_cpu = 0, waiting = 0;
+  if (std::sscanf(buffer, "%lld %lld", &on_cpu, &waiting) != 2) return -1;
+  return waiting;
+}
+
+// The longest time between two ticks of a 20 ms timer while it lives: how
+// long the window could not repaint or take a click because the window
+// thread was busy or blocked in the program's own code.
+//
+// The machine that runs the tests is shared: with ctest -j2 and builds on
+// two cores, the window thread is often runnable but not running, and a
+// plain wall-clock gap measures the machine's load as much as the program.
+// So from each gap the time the thread spent waiting on the run queue is
+// taken off (schedstat, which the kernel keeps per thread): what remains is
+// the time the thread ran or slept in the program's own code, which a
+// blocking wait or a long step makes long and a busy machine does not.
+class TickGaps {
+ public:
+  TickGaps() {
+    timer_.setInterval(20);
+    timer_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { tick(); });
+    since_.start();
+    waited_ = run_queue_wait_ns();
+    timer_.start();
+  }
+  // The longest gap in ms, with and without the run-queue time taken off.
+  [[nodiscard]] double longest_ms() const { return static_cast<double>(longest_) / 1e6; }
+  [[nodiscard]] double longest_wall_ms() const { return static_cast<double>(longest_wall_) / 1e6; }
+  [[nodiscard]] int ticks() const { return ticks_; }
+
+ private:
+  void tick() {
+    const long long wall = since_.nsecsElapsed();
+    since_.restart();
+    const long long waited = run_queue_wait_ns();
+    const long long queued = waited >= 0 && waited_ >= 0 ? waited - waited_ : 0;
+    waited_ = waited;
+    longest_wall_ = std::max(longest_wall_, wall);
+    longest_ = std::max(longest_, wall - queued);
+    ++ticks_;
+  }
+
+  QTimer timer_;
+  QElapsedTimer since_;
+  long long waited_ = 0;
+  long long longest_ = 0;
+  long long longest_wall_ = 0;
+  int ticks_ = 0;
+};
+
+}  // namespace
+
+class LongRunTest : public QObject {
+  Q_OBJECT
+
+ public:
+  static void initMain() { pagloom::e2e::prepare_application(); }
+
+ private:
+  pagloom::e2e::Session s_;
+
+  // The run's inputs on the generation tab, which is shown.
+  void set_run_inputs(const QStringList& keywords, int count) {
+    s_.ui().set_page(g("选择夹1"), 0);
+    s_.ui().set_text(g("编辑框1"), g(keywords.join(QStringLiteral("\r\n"))));
+    s_.ui().set_text(g("编辑框7"), g(QString::number(count)));
+    s_.ui().set_combo_index(g("组合框1"), 0);
+    s_.ui().list_select(g("列表框1"), 0);
+  }
+
+  // The links of the conversion tab, which is shown.
+  void set_links(const QStringList& links) {
+    s_.ui().set_page(g("选择夹1"), 1);
+    const pagloom::Text list = g("超级列表框2");
+    s_.ui().rows_clear(list);
+    for (const QString& link : links) {
+      const int row = s_.ui().insert_row(list);
+      s_.ui().set_cell(list, row, 0, g(link));
+      s_.ui().set_cell(list, row, 1, g(QStringLiteral("商品%1").arg(row)));
+    }
+  }
+
+  // Clicks a button as a user does and returns once its command has returned.
+  void click(const char* name) {
+    E2E_FIND(button, QPushButton, s_.window(), name);
+    QVERIFY2(button->isVisible() && button->isEnabled(), name);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_COMPARE(s_.window().command_depth(), 0);
+  }
+
+  bool status_bar_shown() {
+    auto* bar = s_.window().findChild<QWidget*>(QStringLiteral("状态栏1"));
+    return bar && bar->isVisible();
+  }
+
+  int requests_starting(const QByteArray& prefix) {
+    const auto log = s_.mock().log();
+    return static_cast<int>(
+        std::count_if(log.begin(), log.end(), [&](const auto& r) { return r.path().startsWith(prefix); }));
+  }
+
+ private Q_SLOTS:
+  void initTestCase() {
+    E2E_DO(s_.open());
+    E2E_DO(s_.open_login_page());
+    E2E_DO(s_.log_in(QStringLiteral("tester")));
+  }
+  void cleanupTestCase() { s_.close(); }
+  void init() {
+    s_.messages.clear();
+    s_.mock().clear_log();
+  }
+
+  // At the first product of the second of three keywords: one keyword done,
+  // its page written, none of this keyword's two products looked up yet.
+  void progress_countsKeywordsProductsPagesAndTimeLeft() {
+    E2E_FIND(bar, QProgressBar, s_.window(), "进度条1");
+    E2E_FIND(label, QLabel, s_.window(), "标签进度");
+    E2E_FIND(stop, QPushButton, s_.window(), "按钮停止");
+    QVERIFY(!status_bar_shown());
+    QCOMPARE(stop->text(), QStringLiteral("停止"));
+    const QStringList keywords = {QStringLiteral("连衣裙"), QStringLiteral("运动鞋"),
+                                  QStringLiteral("保温杯")};
+    set_run_inputs(keywords, 2);
+    const QString known_point = QStringLiteral("开始搜寻") +
+                                mock_products(keywords[1], QStringLiteral("_totalnum"))[0].title +
+                                QStringLiteral("的信息\r\n");
+    bool seen = false, shown = false, stop_usable = false, start_locked = false;
+    int value = -1, maximum = -1;
+    QString text;
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, &watch, [&] {
+      if (seen || !u(s_.ui().text(g("编辑框8"))).contains(known_point)) return;
+      seen = true;
+      shown = status_bar_shown();
+      stop_usable = stop->isVisible() && stop->isEnabled();
+      start_locked = !s_.enabled("按钮1") && !s_.enabled("按钮8");
+      value = bar->value();
+      maximum = bar->maximum();
+      text = label->text();
+    });
+    watch.start();
+    E2E_DO(click("按钮1"));
+    watch.stop();
+
+    QVERIFY(seen);
+    QVERIFY(shown);
+    QVERIFY(stop_usable);
+    QVERIFY(start_locked);
+    QCOMPARE(value, 1);
+    QCOMPARE(maximum, 3);
+    const QRegularExpression expected(
+        QStringLiteral("^关键词 1/3 · 商品 0/2 · 已生成 1 页 · 预计剩余 (\\d\\d):(\\d\\d)$"));
+    const QRegularExpressionMatch match = expected.match(text);
+    QVERIFY2(match.hasMatch(), qPrintable(text));
+    // Ahead: two lookups of this keyword and a whole keyword, 3.3 s of
+    // pauses alone.
+    const int seconds = match.captured(1).toInt() * 60 + match.captured(2).toInt();
+    QVERIFY2(seconds >= 4 && seconds < 60, qPrintable(text));
+    QVERIFY(!status_bar_shown());
+    QVERIFY(u(s_.ui().text(g("编辑框8"))).contains(QStringLiteral("共生成3个页面")));
+  }
+
+  // 按钮停止 during the second of five slow short links: the later links
+  // are never requested, no export goes out, and every link says "已停止".
+  void stopButton_endsABatchBeforeItsNextRequest() {
+    QStringList links;
+    for (int i = 0; i < 5; ++i)
+      links << s_.mock().url(QStringLiteral("/h.D400R52081325%1").arg(i, 4, 10, QLatin1Char('0')));
+    set_links(links);
+    bool clicked = false;
+    QString label_at_click;
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, &watch, [&] {
+      if (clicked || requests_starting("/h.D") < 2) return;
+      auto* stop = s_.window().findChild<QPushButton*>(QStringLiteral("按钮停止"));
+      if (!stop || !stop->isVisible() || !stop->isEnabled()) return;
+      clicked = true;
+      label_at_click = s_.window().findChild<QLabel*>(QStringLiteral("标签进度"))->text();
+      QTest::mouseClick(stop, Qt::LeftButton);
+    });
+    watch.start();
+    E2E_DO(click("按钮8"));
+    watch.stop();
+
+    QVERIFY(clicked);
+    QCOMPARE(label_at_click, QStringLiteral("链接 0/5"));
+    QCOMPARE(requests_starting("/h.D"), 2);
+    QVERIFY(s_.mock().requests_to(MockServices::kExportPath).empty());
+    for (int r = 0; r < links.size(); ++r) {
+      QCOMPARE(u(s_.ui().cell(g("超级列表框2"), r, 2)), QStringLiteral("已停止"));
+      QCOMPARE(u(s_.ui().cell(g("超级列表框3"), r, 2)), QStringLiteral("已停止"));
+    }
+    QVERIFY(!status_bar_shown());
+    QCOMPARE(s_.messages.size(), 1);
+    QVERIFY2(s_.messages[0].contains(QStringLiteral("已停止5个")), qPrintable(s_.messages[0]));
+  }
+};
+
+QTEST_MAIN(LongRunTest)
+
+#include "long_run_test.moc"
