@@ -13,7 +13,7 @@
 #include "generation/generation_pages.h"
 #include "generation/keyword_page.h"
 #include "generation/promotion_list.h"
-#include "platform/context.h"
+#include "ports/context.h"
 
 namespace pagloom {
 namespace {

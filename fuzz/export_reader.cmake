@@ -1,5 +1,5 @@
 # The export reader's fuzz target, fuzz_export_reader: pagloom-xls-reader's
-# reading (src/platform/xls_reader) on any bytes as the workbook, with its
+# reading (src/xls_reader) on any bytes as the workbook, with its
 # seed corpus in corpus/export_reader/.
 #
 # Included from fuzz/CMakeLists.txt, which must define before the include:
@@ -14,8 +14,8 @@ pkg_check_modules(PAGLOOM_FUZZ_FREEXL REQUIRED IMPORTED_TARGET freexl)
 
 pagloom_fuzz_target(export_reader
   ${CMAKE_CURRENT_LIST_DIR}/export_reader_fuzz.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/xls_reader/xls_reader.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/xls_reader/biff_scan.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/xls_reader/xls_wire.cpp)
+  ${PROJECT_SOURCE_DIR}/src/xls_reader/xls_reader.cpp
+  ${PROJECT_SOURCE_DIR}/src/xls_reader/biff_scan.cpp
+  ${PROJECT_SOURCE_DIR}/src/xls_reader/xls_wire.cpp)
 target_include_directories(fuzz_export_reader PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(fuzz_export_reader PRIVATE PkgConfig::PAGLOOM_FUZZ_FREEXL)

@@ -19,8 +19,8 @@
 #include <string>
 
 #include "fuzz_target.h"
-#include "platform/xls_reader/xls_reader.h"
-#include "platform/xls_reader/xls_wire.h"
+#include "xls_reader/xls_reader.h"
+#include "xls_reader/xls_wire.h"
 
 namespace {
 

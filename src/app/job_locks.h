@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "platform/jobs.h"
+#include "ports/jobs.h"
 
 namespace pagloom {
 

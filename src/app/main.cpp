@@ -6,8 +6,8 @@
 
 #include "app/main_window.h"
 #include "app/process_setup.h"
-#include "platform/endpoints.h"
-#include "platform/qt/run_folder.h"
+#include "ports/endpoints.h"
+#include "qt/run_folder.h"
 
 int main(int, char** argv) {
   // The program reads no command line: Qt sees the program name alone.

@@ -10,11 +10,11 @@
 #include <memory>
 
 #include "app/job_locks.h"
-#include "platform/context.h"
-#include "platform/endpoints.h"
-#include "platform/qt/freexl_spreadsheet.h"
-#include "platform/qt/gbk.h"
-#include "platform/qt/qt_file_system.h"
+#include "ports/context.h"
+#include "ports/endpoints.h"
+#include "qt/freexl_spreadsheet.h"
+#include "qt/gbk.h"
+#include "qt/qt_file_system.h"
 
 class QWebEngineProfile;
 

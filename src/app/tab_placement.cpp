@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "app/control_growth.h"
-#include "platform/qt/page_container.h"
+#include "qt/page_container.h"
 
 namespace pagloom {
 

@@ -6,7 +6,7 @@
 #include "fakes/fake_spreadsheet.h"
 #include "fakes/fake_text_codec.h"
 #include "fakes/fake_ui.h"
-#include "platform/context.h"
+#include "ports/context.h"
 
 namespace pagloom::testing {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fakes/fake_text_codec.h"
-#include "platform/file_system.h"
+#include "ports/file_system.h"
 
 namespace pagloom::testing {
 

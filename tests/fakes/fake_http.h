@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/http.h"
+#include "ports/http.h"
 
 namespace pagloom::testing {
 

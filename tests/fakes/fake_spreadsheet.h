@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/spreadsheet.h"
+#include "ports/spreadsheet.h"
 
 namespace pagloom::testing {
 

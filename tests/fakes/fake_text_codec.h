@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/text_codec.h"
+#include "ports/text_codec.h"
 
 namespace pagloom::testing {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fakes/fake_text_codec.h"
-#include "platform/ui.h"
+#include "ports/ui.h"
 
 namespace pagloom::testing {
 

@@ -18,8 +18,8 @@
 
 #include "app/main_window.h"
 #include "mock/mock_services.h"
-#include "platform/qt/dialogs.h"
-#include "platform/qt/gbk.h"
+#include "qt/dialogs.h"
+#include "qt/gbk.h"
 
 // Finds a control of the window by its objectName; fails the test when it is
 // missing or of another kind.

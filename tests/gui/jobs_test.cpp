@@ -13,7 +13,7 @@
 
 #include "app/job_locks.h"
 #include "e2e_fixture.h"
-#include "platform/controls.h"
+#include "ports/controls.h"
 #include "templates/template_commands.h"
 #include "templates/template_store.h"
 

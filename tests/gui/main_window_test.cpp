@@ -39,8 +39,8 @@
 #include "app/main_window.h"
 #include "app/process_setup.h"
 #include "app/skin.h"
-#include "platform/qt/dialogs.h"
-#include "platform/qt/gbk.h"
+#include "qt/dialogs.h"
+#include "qt/gbk.h"
 #include "web/web.h"
 
 using pagloom::ControlKind;

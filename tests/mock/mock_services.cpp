@@ -17,7 +17,7 @@
 #include <QThread>
 #include <QTimer>
 
-#include "platform/qt/gbk.h"
+#include "qt/gbk.h"
 
 namespace pagloom::testing {
 

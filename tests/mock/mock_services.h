@@ -56,7 +56,7 @@
 #include <vector>
 
 #include "mock/mock_catalogue.h"
-#include "platform/endpoints.h"
+#include "ports/endpoints.h"
 
 namespace pagloom::testing {
 

@@ -13,8 +13,8 @@
 #include <QtEndian>
 #include <memory>
 
-#include "platform/qt/freexl_spreadsheet.h"
-#include "platform/qt/gbk.h"
+#include "qt/freexl_spreadsheet.h"
+#include "qt/gbk.h"
 
 namespace pagloom {
 namespace {

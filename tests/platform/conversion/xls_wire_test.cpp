@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/xls_reader/xls_wire.h"
+#include "xls_reader/xls_wire.h"
 
 namespace pagloom::xls_wire {
 namespace {

@@ -19,12 +19,12 @@
 #include "generation/generation_run.h"
 #include "mock/mock_catalogue.h"
 #include "mock/mock_services.h"
-#include "platform/context.h"
-#include "platform/controls.h"
-#include "platform/qt/freexl_spreadsheet.h"
-#include "platform/qt/gbk.h"
-#include "platform/qt/qt_file_system.h"
-#include "platform/qt/qt_http.h"
+#include "ports/context.h"
+#include "ports/controls.h"
+#include "qt/freexl_spreadsheet.h"
+#include "qt/gbk.h"
+#include "qt/qt_file_system.h"
+#include "qt/qt_http.h"
 
 namespace pagloom::testing {
 namespace {

@@ -20,10 +20,10 @@
 #include "fakes/fake_spreadsheet.h"
 #include "fakes/fake_text_codec.h"
 #include "fakes/fake_ui.h"
-#include "platform/context.h"
-#include "platform/controls.h"
-#include "platform/qt/gbk.h"
-#include "platform/qt/qt_file_system.h"
+#include "ports/context.h"
+#include "ports/controls.h"
+#include "qt/gbk.h"
+#include "qt/qt_file_system.h"
 #include "templates/template_commands.h"
 
 namespace pagloom::testing {

@@ -8,8 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "platform/qt/freexl_spreadsheet.h"
-#include "platform/qt/run_folder.h"
+#include "qt/freexl_spreadsheet.h"
+#include "qt/run_folder.h"
 
 namespace pagloom::testing {
 namespace {

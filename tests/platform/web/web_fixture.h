@@ -13,11 +13,11 @@
 #include "fakes/fake_spreadsheet.h"
 #include "fakes/fake_ui.h"
 #include "mock/mock_services.h"
-#include "platform/context.h"
-#include "platform/controls.h"
-#include "platform/qt/gbk.h"
-#include "platform/qt/qt_file_system.h"
-#include "platform/qt/qt_http.h"
+#include "ports/context.h"
+#include "ports/controls.h"
+#include "qt/gbk.h"
+#include "qt/qt_file_system.h"
+#include "qt/qt_http.h"
 #include "web/web.h"
 
 namespace pagloom::testing {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fakes/fake_context.h"
-#include "platform/controls.h"
+#include "ports/controls.h"
 #include "web/web.h"
 
 namespace pagloom::testing {
