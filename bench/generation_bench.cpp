@@ -62,6 +62,7 @@ class BenchUi final : public Ui {
   void sleep(int) override {}
   long long tick_ms() const override { return 0; }
   LocalTime local_time() const override { return {}; }
+  bool checked(std::string_view) const override { return false; }
   void message(const Text&) override {}
   int ask(const Text&, const std::vector<Text>& buttons) override {
     return static_cast<int>(buttons.size()) - 1;

@@ -6,6 +6,7 @@
 //   pagloom-screenshots RUN_FOLDER OUTPUT_FOLDER
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
   ui.append_log(gbk("开始生成关键词：连衣裙\r\n正在读取推广列表……\r\n已生成：连衣裙.htm\r\n"));
   ui.set_text(gbk("标签9"), gbk("正在转换，请稍候……"));
   ui.set_text(gbk("编辑框6"), "http://item.taobao.com/item.htm?id=12345678901");
+  window.findChild<QCheckBox*>(QStringLiteral("选择框跳过今天"))->setChecked(true);
   for (int i = 0; i < 3; ++i) {
     const int row = ui.insert_row(gbk("超级列表框2"));
     ui.set_cell(gbk("超级列表框2"), row, 0,

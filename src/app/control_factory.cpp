@@ -1,5 +1,6 @@
 #include "app/control_factory.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -64,6 +65,8 @@ QWidget* make_control(const ControlRow& row, QWidget* parent, QWebEngineProfile*
     }
     case ControlKind::RadioButton:
       return new QRadioButton(caption, parent);
+    case ControlKind::CheckBox:
+      return new QCheckBox(caption, parent);
     case ControlKind::LineEdit:
       return new QLineEdit(caption, parent);
     case ControlKind::MultiLineEdit: {

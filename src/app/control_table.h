@@ -14,6 +14,7 @@ enum class ControlKind {
   GroupBox,    // caption is the title
   Button,
   RadioButton,
+  CheckBox,       // tick box; caption is its text
   LineEdit,       // single-line edit box; caption is the initial content
   MultiLineEdit,  // multi-line edit box with a vertical scroll bar
   ListBox,

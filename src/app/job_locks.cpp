@@ -6,8 +6,8 @@ std::vector<const char*> JobLocks::locked_controls(JobKind kind) {
   // Every job: the commands that start a job, and the template commands,
   // which load, replace or ask about the template (a question would hold the
   // job beneath it).
-  std::vector<const char*> names = {"按钮1",   "按钮7", "按钮8", "按钮重试", "按钮9",
-                                    "列表框1", "按钮4", "按钮6", "按钮3"};
+  std::vector<const char*> names = {"按钮1", "按钮更新页面", "按钮7", "按钮8", "按钮重试",
+                                    "按钮9", "列表框1",      "按钮4", "按钮6", "按钮3"};
   // Saving the converted links reads the lists a conversion fills.
   if (kind != JobKind::kGeneration) names.push_back("按钮10");
   return names;

@@ -157,6 +157,7 @@ void MainWindow::connect_commands() {
   on_click("按钮3", save_template);
   on_click("按钮11", open_template_folder);
   on_click("按钮1", start_generation);
+  on_click("按钮更新页面", refresh_pages);
   on_click("按钮7", convert_single);
   on_click("按钮8", convert_batch);
   on_click("按钮重试", retry_failed_links);

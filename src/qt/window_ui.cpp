@@ -451,6 +451,11 @@ long long WindowUi::tick_ms() const {
       .count();
 }
 
+bool WindowUi::checked(std::string_view name) const {
+  auto* box = qobject_cast<QAbstractButton*>(control(name));
+  return box && box->isChecked();
+}
+
 LocalTime WindowUi::local_time() const {
   const QDateTime now = QDateTime::currentDateTime();
   const QDate d = now.date();

@@ -59,6 +59,7 @@ class WindowUi final : public Ui {
   void sleep(int ms) override;
   void run_pending() override;
   [[nodiscard]] long long tick_ms() const override;
+  [[nodiscard]] bool checked(std::string_view control) const override;
   [[nodiscard]] LocalTime local_time() const override;
 
   void message(const Text& text) override;

@@ -34,6 +34,7 @@ class FakeUi final : public Ui {
   std::map<std::string, Text, std::less<>> texts;
   std::map<std::string, std::string, std::less<>> utf8_texts;  // see utf8_text
   std::map<std::string, bool, std::less<>> disabled;
+  std::map<std::string, bool, std::less<>> ticked;
   std::map<std::string, int, std::less<>> pages;
   std::map<std::string, ListBox, std::less<>> list_boxes;
   std::map<std::string, Combo, std::less<>> combos;
@@ -81,6 +82,10 @@ class FakeUi final : public Ui {
   bool is_enabled(std::string_view control) const {
     auto it = disabled.find(control);
     return it == disabled.end() || !it->second;
+  }
+  bool checked(std::string_view control) const override {
+    auto it = ticked.find(control);
+    return it != ticked.end() && it->second;
   }
   void append_log(const Text& text) override { texts["编辑框8"] += text; }
 

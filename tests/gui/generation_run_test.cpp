@@ -4,12 +4,14 @@
 // and is logged into again in the login viewer, and a verification page that
 // the user gets past in the login viewer.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QScopeGuard>
 #include <QTimer>
 #include <QXmlStreamReader>
@@ -419,6 +421,70 @@ class GenerationTest : public QObject {
     QVERIFY(!page.contains(bytes(g(special))));
     QVERIFY(page.contains(bytes(g("男装&amp;&quot;特价&quot;"))));
     QFile::remove(page_path(special));
+  }
+
+  // 按钮更新页面 remakes the pages already in the folder, whatever the
+  // keyword box holds; with 选择框跳过今天 ticked it leaves out those written
+  // today, so that a refresh cut short goes on where it stopped.
+  void refreshButton_remakesThePagesInTheFolder() {
+    E2E_DO(fill_inputs({QStringLiteral("不相干")}, QStringLiteral("1"), kBySales));
+    for (const QString& keyword : kKeywords)
+      QVERIFY(pagloom::e2e::write_file(page_path(keyword), "old page"));
+    QTest::mouseClick(s_.window().findChild<QRadioButton*>(QStringLiteral("单选框4")), Qt::LeftButton);
+    E2E_FIND(refresh, QPushButton, s_.window(), "按钮更新页面");
+    E2E_FIND(skip_today, QCheckBox, s_.window(), "选择框跳过今天");
+    QVERIFY(refresh->isVisible() && refresh->isEnabled());
+    QVERIFY(skip_today->isVisible() && skip_today->isEnabled());
+    QCOMPARE(refresh->text(), QStringLiteral("更新全部页面"));
+    QCOMPARE(skip_today->text(), QStringLiteral("跳过今天已更新的"));
+    QVERIFY(!skip_today->isChecked());
+    const auto refresh_all = [this, refresh] {
+      s_.mock().clear_log();
+      run_started_ = QDateTime::currentDateTime();
+      QTest::mouseClick(refresh, Qt::LeftButton);
+      QTRY_COMPARE(s_.window().command_depth(), 0);
+      run_ended_ = QDateTime::currentDateTime();
+    };
+    const auto searched = [this] {
+      QList<QByteArray> keywords;
+      for (const auto& request : s_.mock().requests_to(MockServices::kPromotionPath))
+        keywords << request.query_value("q");
+      return keywords;
+    };
+    const auto encoded = [](const QString& keyword) { return bytes(g(keyword)).toPercentEncoding(); };
+
+    E2E_DO(refresh_all());
+    QString log = pagloom::e2e::u(s_.ui().text(g("编辑框8")));
+    QVERIFY2(log.startsWith(kStartLine + QStringLiteral("将更新2个页面\r\n")), qPrintable(log));
+    QVERIFY2(log.endsWith(summary_line(2)), qPrintable(log));
+    for (const QString& keyword : kKeywords) E2E_DO(check_page(keyword, kBySales, 1));
+    QCOMPARE(searched(), (QList<QByteArray>{encoded(kKeywords[0]), encoded(kKeywords[1])}));
+
+    // Ticked, the pages just written are left out and nothing is requested.
+    skip_today->setChecked(true);
+    const auto untick = qScopeGuard([skip_today] { skip_today->setChecked(false); });
+    const QByteArray second = pagloom::e2e::read_file(page_path(kKeywords[1]));
+    E2E_DO(refresh_all());
+    QCOMPARE(searched(), QList<QByteArray>());
+    QCOMPARE(
+        s_.ui().text(g("编辑框8")),
+        g(kStartLine +
+          QStringLiteral("将更新0个页面，跳过今天已更新的2个\r\n模板文件夹里没有需要更新的.htm页面\r\n")));
+
+    // A page whose record says it was made yesterday is made again, even
+    // though its file was written today.
+    const QString yesterday =
+        QDateTime::currentDateTime().addDays(-1).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+    QVERIFY(pagloom::e2e::write_file(
+        page_path(kKeywords[0]),
+        "old page\r\n<!-- pagloom-page products=1 made=" + yesterday.toLatin1() + " -->\r\n"));
+    E2E_DO(refresh_all());
+    log = pagloom::e2e::u(s_.ui().text(g("编辑框8")));
+    QVERIFY2(log.startsWith(kStartLine + QStringLiteral("将更新1个页面，跳过今天已更新的1个\r\n")),
+             qPrintable(log));
+    QCOMPARE(searched(), QList<QByteArray>{encoded(kKeywords[0])});
+    E2E_DO(check_page(kKeywords[0], kBySales, 1));
+    QCOMPARE(pagloom::e2e::read_file(page_path(kKeywords[1])), second);
   }
 
   void stop_endsTheRunAtTheNextCheck_data() {

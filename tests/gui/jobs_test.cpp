@@ -33,7 +33,7 @@ const QString kUnsavedQuestion = QStringLiteral("模板有未保存的修改，�
 const QString kEdit = QStringLiteral("<b>unsaved edit</b>");
 
 // What the user does while the editor holds an unsaved edit.
-enum class Leave { Reload, New, Pick, Pages, Run, Close };
+enum class Leave { Reload, New, Pick, Pages, Run, Refresh, Close };
 
 // The state of a control at one moment.
 struct ControlState {
@@ -340,7 +340,8 @@ class JobsTest : public QObject {
 
   // An unsaved edit in the editor is never dropped without a question:
   // 修改, 制作, another template, a run and closing the window ask first
-  // (保存 / 不保存 / 取消), and switching inner pages keeps it.
+  // (保存 / 不保存 / 取消), and switching inner pages keeps it. A refresh of
+  // every page is a run too.
   void unsavedEdit_isAskedAboutFirst_data() {
     QTest::addColumn<Leave>("leave");
     QTest::addColumn<int>("choice");  // 0 保存, 1 不保存, 2 取消, -1 no question
@@ -359,6 +360,7 @@ class JobsTest : public QObject {
     QTest::newRow("run 保存") << Leave::Run << 0 << true << true << kTemplate;
     QTest::newRow("run 不保存") << Leave::Run << 1 << false << true << kTemplate;
     QTest::newRow("run 取消") << Leave::Run << 2 << false << true << kTemplate;
+    QTest::newRow("refresh 取消") << Leave::Refresh << 2 << false << true << kTemplate;
     QTest::newRow("close 取消") << Leave::Close << 2 << false << true << kTemplate;
     QTest::newRow("close 保存") << Leave::Close << 0 << true << true << kTemplate;
   }
@@ -391,6 +393,12 @@ class JobsTest : public QObject {
         break;
       case Leave::Run:
         E2E_DO(run());
+        break;
+      case Leave::Refresh:
+        click("单选框4");
+        s_.mock().clear_log();
+        click("按钮更新页面");
+        QVERIFY(s_.mock().requests_to(MockServices::kPromotionPath).empty());
         break;
       case Leave::Close:
         s_.window().close();

@@ -4,6 +4,7 @@
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -85,6 +86,8 @@ bool is_kind(const QWidget* w, ControlKind kind) {
       return qobject_cast<const QPushButton*>(w);
     case ControlKind::RadioButton:
       return qobject_cast<const QRadioButton*>(w);
+    case ControlKind::CheckBox:
+      return qobject_cast<const QCheckBox*>(w);
     case ControlKind::LineEdit:
       return qobject_cast<const QLineEdit*>(w);
     case ControlKind::MultiLineEdit:
@@ -258,11 +261,16 @@ class MainWindowTest : public QObject {
     // The keyword box and the log take most of the room.
     QVERIFY(in_window("编辑框1").height() >= 40 + (960 - 629) / 2);
     QVERIFY(geometry("编辑框8").height() >= 370 + 960 - 629);
-    // The site address row stays under the log, within the window.
+    // The site row stays under the log, within the window, its controls side
+    // by side.
     inner->setCurrentIndex(2);
     QApplication::processEvents();
-    QVERIFY(in_window("编辑框8").bottom() < in_window("编辑框网站地址").top());
-    QVERIFY(QRect(QPoint(0, 0), grown).contains(in_window("编辑框网站地址")));
+    check_site_row();
+    if (QTest::currentTestFailed()) return;
+    for (const char* name : {"编辑框网站地址", "按钮更新页面", "选择框跳过今天"}) {
+      QVERIFY2(in_window("编辑框8").bottom() < in_window(name).top(), name);
+      QVERIFY2(QRect(QPoint(0, 0), grown).contains(in_window(name)), name);
+    }
     // The stop button's group keeps its distance from the window's foot; the
     // left column's groups follow one another without overlapping.
     top->setCurrentIndex(0);
@@ -292,9 +300,30 @@ class MainWindowTest : public QObject {
     QApplication::processEvents();
     check_table_places();
     for (const Case& c : cases) QCOMPARE(geometry(c.name), c.before);
+    inner->setCurrentIndex(2);
+    QApplication::processEvents();
+    check_site_row();
+    if (QTest::currentTestFailed()) return;
+    inner->setCurrentIndex(inner_before);
   }
 
  private:
+  // The log page's foot: the site address, the refresh button and its tick
+  // box, one beside the other under the log and inside the page, each wide
+  // enough for its text.
+  void check_site_row() {
+    const char* row[] = {"标签网站地址", "编辑框网站地址", "按钮更新页面", "选择框跳过今天"};
+    const QRect page = in_window("选择夹2");
+    for (std::size_t i = 0; i < std::size(row); ++i) {
+      const QRect r = in_window(row[i]);
+      QVERIFY2(page.contains(r), row[i]);
+      QVERIFY2(in_window("分组框13").bottom() < r.top(), row[i]);
+      if (i > 0) QVERIFY2(in_window(row[i - 1]).right() < r.left(), row[i]);
+      const QWidget* w = window_->findChild<QWidget*>(QString::fromUtf8(row[i]));
+      QVERIFY2(w->sizeHint().width() <= r.width() || qobject_cast<const QLineEdit*>(w), row[i]);
+    }
+  }
+
   // Every control of the table stands at its row's place relative to its
   // table parent, on its page.
   void check_table_places() {

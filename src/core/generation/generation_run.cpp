@@ -272,9 +272,32 @@ void run_passes(Context& ctx, const RunInputs& run) {
   }
 }
 
-}  // namespace
+// Where a run's keywords come from.
+enum class KeywordSource { Typed, FolderPages };
 
-void start_generation(Context& ctx) {
+// The keywords of a refresh: the pages of the selected template's folder;
+// logs how many it will refresh.
+KeywordList folder_keywords(Context& ctx, std::string_view suffix) {
+  const Text name = selected_template_name(ctx);
+  KeywordList list;
+  if (name.empty() || !ctx.files.is_safe_name(name)) return list;
+  const bool skip_today = ctx.ui.checked(kSkipTodayBox);
+  const LocalTime now = ctx.ui.local_time();
+  int skipped = 0;
+  for (const SitePage& page : list_site_pages(ctx.files, template_folder_path(ctx, name), suffix)) {
+    if (skip_today && same_day(page.made, now)) {
+      ++skipped;
+      continue;
+    }
+    list.keywords.push_back(page.keyword);
+  }
+  Text line = text_concat("将更新", number_to_text(static_cast<int>(list.keywords.size())), "个页面");
+  if (skipped > 0) line += text_concat("，跳过今天已更新的", number_to_text(skipped), "个");
+  ctx.ui.append_log(text_concat(line, "\r\n"));
+  return list;
+}
+
+void start_run(Context& ctx, KeywordSource source) {
   if (ctx.state.job) return;
   // The run takes the template as saved: unsaved edits are saved first or
   // left out knowingly.
@@ -291,8 +314,9 @@ void start_generation(Context& ctx) {
   ctx.ui.append_log("正在努力采集.......\r\n");
   ctx.ui.delay(500);
   // Read once: the run goes through the keywords of its start.
-  const std::string typed_keywords = ctx.ui.utf8_text(kKeywordBox);
-  if (!holds_a_keyword(typed_keywords)) {
+  const std::string typed_keywords =
+      source == KeywordSource::Typed ? ctx.ui.utf8_text(kKeywordBox) : std::string();
+  if (source == KeywordSource::Typed && !holds_a_keyword(typed_keywords)) {
     ctx.ui.append_log("请输入查询关键词\r\n");
     return;
   }
@@ -304,7 +328,12 @@ void start_generation(Context& ctx) {
     return;
   }
   ctx.state.page_suffix = *suffix;
-  const KeywordList keywords = check_keywords(ctx, typed_keywords, *suffix);
+  const KeywordList keywords = source == KeywordSource::Typed ? check_keywords(ctx, typed_keywords, *suffix)
+                                                              : folder_keywords(ctx, *suffix);
+  if (source == KeywordSource::FolderPages && keywords.keywords.empty()) {
+    ctx.ui.append_log(text_concat("模板文件夹里没有需要更新的.", *suffix, "页面\r\n"));
+    return;
+  }
   if (stop_seen(ctx)) {
     append_own_line(ctx, kStopped);
     return;
@@ -350,5 +379,11 @@ void start_generation(Context& ctx) {
   run.page.product_count = *wanted;
   run_passes(ctx, run);
 }
+
+}  // namespace
+
+void start_generation(Context& ctx) { start_run(ctx, KeywordSource::Typed); }
+
+void refresh_pages(Context& ctx) { start_run(ctx, KeywordSource::FolderPages); }
 
 }  // namespace pagloom

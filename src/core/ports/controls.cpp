@@ -9,6 +9,7 @@ const std::string_view kLogBox = "编辑框8";
 const std::string_view kLoginButton = "按钮2";
 const std::string_view kPageSuffixBox = "编辑框9";
 const std::string_view kSiteAddressBox = "编辑框网站地址";
+const std::string_view kSkipTodayBox = "选择框跳过今天";
 const std::string_view kTemplateList = "列表框1";
 const std::string_view kTemplateNameBox = "编辑框2";
 const std::string_view kHeadBox = "编辑框3";

@@ -26,6 +26,9 @@ extern const std::string_view kLogBox;
 extern const std::string_view kPageSuffixBox;
 // 编辑框网站地址: the site's address; typed by the user, read by write_site_files.
 extern const std::string_view kSiteAddressBox;
+// 选择框跳过今天: whether a refresh of every page leaves out the pages
+// written today; ticked by the user, read once at the start of the refresh.
+extern const std::string_view kSkipTodayBox;
 // 按钮2: the login button; caption and state set by mark_logged_in/out.
 extern const std::string_view kLoginButton;
 

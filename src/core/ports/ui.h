@@ -25,6 +25,8 @@ class Ui {
   [[nodiscard]] virtual std::string utf8_text(std::string_view control) const = 0;
   virtual void set_text(std::string_view control, const Text& text) = 0;
   virtual void set_enabled(std::string_view control, bool enabled) = 0;
+  // Whether a tick box is ticked.
+  [[nodiscard]] virtual bool checked(std::string_view control) const = 0;
 
   // Appends to the log box 编辑框8, moves the caret to the end and scrolls
   // it into view. No line break is added.

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fakes/fake_context.h"
 #include "generation/run_progress.h"
 #include "shell/shell_commands.h"
+#include "site/site_index.h"
 #include "text/address.h"
 #include "unit/generation/generation_pages.h"
 #include "web/web.h"
@@ -227,6 +229,85 @@ INSTANTIATE_TEST_SUITE_P(Cases, SuffixBox,
                                            SuffixCase{"TooLong", "abcdefghi", ""},
                                            SuffixCase{"Chinese", "网页", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a refresh of every page in the folder ----
+
+// Folder T holds page a (written long ago, no record), page b (written
+// today), the folder's own files and a page of another suffix.
+class RefreshPages : public ::testing::Test {
+ protected:
+  RunWorld w;
+  RefreshPages() {
+    w.ui.texts["编辑框1"] = "typed\r\nkeywords";  // play no part
+    w.ui.texts["编辑框7"] = "1";
+    w.files.add_file("/run/单页生成/模板/T/b.htm", "old b" + page_record_line({1, {2026, 12, 13, 8, 0}}));
+    w.files.add_file("/run/单页生成/模板/T/a.htm", "old a");
+    w.files.add_file("/run/单页生成/模板/T/index.htm", "index");
+    w.files.add_file("/run/单页生成/模板/T/c.html", "another suffix");
+  }
+};
+
+TEST_F(RefreshPages, RemakesEveryPageOfTheFolder) {
+  refresh_pages(w.ctx);
+  EXPECT_EQ(w.searched_keywords(), (std::vector<Text>{"a", "b"}));
+  EXPECT_TRUE(w.log().starts_with(kStart + "将更新2个页面\r\n" + kSearching)) << w.log();
+  EXPECT_EQ(w.page_file("a"), "<h1>a</h1><li>1:红帽@12.50</li><p>end</p>");
+  EXPECT_EQ(w.page_file("b"), "<h1>b</h1><li>1:C@4</li><p>end</p>");
+  EXPECT_TRUE(w.log().ends_with(summary(2))) << w.log();
+}
+
+TEST_F(RefreshPages, TickedLeavesOutThePagesWrittenToday) {
+  w.ui.ticked["选择框跳过今天"] = true;
+  refresh_pages(w.ctx);
+  EXPECT_EQ(w.searched_keywords(), std::vector<Text>{"a"});
+  EXPECT_TRUE(w.log().starts_with(kStart + "将更新1个页面，跳过今天已更新的1个\r\n" + kSearching)) << w.log();
+  EXPECT_TRUE(w.page_file("b").starts_with("old b"));
+}
+
+// Whether a page counts as written today, "today" being the window's clock
+// (2026-12-13 09:05): by its record, else by its file time.
+struct TodayCase {
+  const char* name;
+  std::optional<LocalTime> made;  // the page's record; none for an older page
+  LocalTime file_time;
+  bool skipped;
+};
+
+class RefreshSkipsToday : public ::testing::TestWithParam<TodayCase> {};
+
+TEST_P(RefreshSkipsToday, ByTheRecordElseTheFileTime) {
+  const TodayCase& c = GetParam();
+  RunWorld w;
+  w.ui.texts["编辑框7"] = "1";
+  w.ui.ticked["选择框跳过今天"] = true;
+  w.files.now = c.file_time;
+  w.files.add_file("/run/单页生成/模板/T/b.htm", c.made ? "old b" + page_record_line({1, *c.made}) : "old b");
+  w.files.now = {2020, 1, 1, 0, 0};
+  w.files.add_file("/run/单页生成/模板/T/a.htm", "old a");
+  refresh_pages(w.ctx);
+  EXPECT_EQ(w.searched_keywords(), c.skipped ? std::vector<Text>{"a"} : (std::vector<Text>{"a", "b"}));
+  EXPECT_EQ(w.page_file("b").starts_with("old b"), c.skipped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefreshSkipsToday,
+    ::testing::Values(
+        TodayCase{"RecordOfThisMorning", LocalTime{2026, 12, 13, 0, 0}, {2020, 1, 1, 0, 0}, true},
+        TodayCase{"RecordOfLastNight", LocalTime{2026, 12, 12, 23, 59}, {2026, 12, 13, 9, 0}, false},
+        TodayCase{"RecordOfThisDayLastYear", LocalTime{2025, 12, 13, 9, 0}, {2026, 12, 13, 9, 0}, false},
+        TodayCase{"RecordOfThisDayLastMonth", LocalTime{2026, 11, 13, 9, 0}, {2026, 12, 13, 9, 0}, false},
+        TodayCase{"NoRecordFileOfToday", std::nullopt, {2026, 12, 13, 0, 1}, true},
+        TodayCase{"NoRecordFileOfYesterday", std::nullopt, {2026, 12, 12, 23, 59}, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RefreshPages, AFolderWithNothingToRefreshMakesNoRequest) {
+  w.ui.ticked["选择框跳过今天"] = true;
+  w.files.remove("/run/单页生成/模板/T/a.htm");
+  refresh_pages(w.ctx);
+  EXPECT_EQ(w.log(), kStart + "将更新0个页面，跳过今天已更新的1个\r\n模板文件夹里没有需要更新的.htm页面\r\n");
+  EXPECT_TRUE(w.http.requests.empty());
+  EXPECT_EQ(w.page_writes(), 0);
+}
 
 // ---- the keyword list, checked before the first search ----
 
