@@ -16,6 +16,7 @@
 
 #include "app/main_window.h"
 #include "app/process_setup.h"
+#include "generation/generation_run.h"
 #include "mock/mock_services.h"
 #include "qt/dialogs.h"
 #include "qt/gbk.h"
@@ -118,6 +119,19 @@ int main(int argc, char** argv) {
   ui.set_page(gbk("选择夹2"), 1);
   settle(600);
   save(QStringLiteral("large-tab0-editor"));
+  window.resize(743, 629);
+
+  // A generation run under way, logged into the stand-in: the status bar
+  // with its progress and stop button, then the same mid-run
+  // as maximised on a 1280x960 screen.
+  ui.navigate(gbk("超文本浏览框1"), pagloom::to_gbk(services.url(QStringLiteral("/login.do?user=demo"))));
+  settle(2500);
+  ui.set_text(gbk("编辑框1"), gbk("连衣裙\r\n男士衬衫\r\n保温杯\r\n"));
+  ui.set_text(gbk("编辑框7"), "4");
+  QTimer::singleShot(6500, &app, [&] { save(QStringLiteral("status-bar-mid-run")); });
+  QTimer::singleShot(7000, &app, [&] { window.resize(1280, 960); });
+  QTimer::singleShot(8500, &app, [&] { save(QStringLiteral("large-status-bar-mid-run")); });
+  window.run_command(pagloom::start_generation);
   window.resize(743, 629);
   ui.set_page(gbk("选择夹2"), 4);
   ui.set_page(gbk("选择夹1"), 1);

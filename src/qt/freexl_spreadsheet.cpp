@@ -3,11 +3,12 @@
 #include <sys/resource.h>
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringDecoder>
+#include <QTimer>
 #include <algorithm>
 
 #include "qt/gbk.h"
@@ -43,27 +44,35 @@ std::optional<QByteArray> run_reader(const QString& reader, const QStringList& a
     setrlimit(RLIMIT_CORE, &no_core);
   });
 
-  QDeadlineTimer deadline(limits.time);
-  auto stop = [&process] {
+  // The child is awaited in an event loop, so that the window repaints
+  // meanwhile; a click waits until the read is done, as during a request.
+  QByteArray out;
+  bool too_much = false;
+  QEventLoop loop;
+  QTimer deadline;
+  deadline.setSingleShot(true);
+  QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+  QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [&] {
+    out += process.readAllStandardOutput();
+    if (static_cast<std::size_t>(out.size()) > xls_wire::kMaxStreamBytes) {
+      too_much = true;
+      loop.quit();
+    }
+  });
+  QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+  QObject::connect(&process, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) loop.quit();
+  });
+  const auto stop = [&process] {
     process.kill();
     process.waitForFinished(-1);
     return std::nullopt;
   };
+  deadline.start(static_cast<int>(std::max<qint64>(1, limits.time.count())));
   process.start();
-  if (!process.waitForStarted(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())))) return stop();
-
-  QByteArray out;
-  for (;;) {
-    out += process.readAllStandardOutput();
-    if (static_cast<std::size_t>(out.size()) > xls_wire::kMaxStreamBytes) return stop();
-    if (process.state() == QProcess::NotRunning) break;
-    if (deadline.hasExpired()) return stop();
-    const int wait = static_cast<int>(std::max<qint64>(1, deadline.remainingTime()));
-    // False also when the child closed its output but runs on: then wait for
-    // its exit instead of polling.
-    if (!process.waitForReadyRead(wait) && process.state() != QProcess::NotRunning)
-      process.waitForFinished(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
-  }
+  if (process.state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (too_much || process.state() != QProcess::NotRunning) return stop();
+  if (process.error() == QProcess::FailedToStart) return std::nullopt;
   out += process.readAllStandardOutput();
   if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return std::nullopt;
   if (static_cast<std::size_t>(out.size()) > xls_wire::kMaxStreamBytes) return std::nullopt;

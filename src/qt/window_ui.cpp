@@ -441,7 +441,22 @@ void WindowUi::delay(int ms) {
   }
 }
 
-void WindowUi::sleep(int ms) { QThread::msleep(static_cast<unsigned long>(std::max(ms, 0))); }
+void WindowUi::sleep(int ms) {
+  if (ms <= 0) return;
+  // A pause inside a step of a job: the window repaints meanwhile, but no
+  // click runs a command in the middle of that step.
+  QElapsedTimer elapsed;
+  elapsed.start();
+  QEventLoop loop;
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+  while (elapsed.elapsed() < ms) {
+    timer.start(static_cast<int>(ms - elapsed.elapsed()));
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+  }
+}
 
 void WindowUi::run_pending() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 

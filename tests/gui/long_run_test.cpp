@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 
 #include "e2e_fixture.h"
 
@@ -52,7 +53,9 @@ long long run_queue_wait_ns() {
 // blocking wait or a long step makes long and a busy machine does not.
 class TickGaps {
  public:
-  TickGaps() {
+  // `where` says what the window showed when a gap ended, for the message
+  // of a test that fails.
+  explicit TickGaps(std::function<QString()> where) : where_(std::move(where)) {
     timer_.setInterval(20);
     timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { tick(); });
@@ -64,6 +67,7 @@ class TickGaps {
   [[nodiscard]] double longest_ms() const { return static_cast<double>(longest_) / 1e6; }
   [[nodiscard]] double longest_wall_ms() const { return static_cast<double>(longest_wall_) / 1e6; }
   [[nodiscard]] int ticks() const { return ticks_; }
+  [[nodiscard]] const QString& longest_where() const { return longest_where_; }
 
  private:
   void tick() {
@@ -73,10 +77,15 @@ class TickGaps {
     const long long queued = waited >= 0 && waited_ >= 0 ? waited - waited_ : 0;
     waited_ = waited;
     longest_wall_ = std::max(longest_wall_, wall);
-    longest_ = std::max(longest_, wall - queued);
+    if (wall - queued > longest_) {
+      longest_ = wall - queued;
+      longest_where_ = where_();
+    }
     ++ticks_;
   }
 
+  std::function<QString()> where_;
+  QString longest_where_;
   QTimer timer_;
   QElapsedTimer since_;
   long long waited_ = 0;
@@ -233,6 +242,70 @@ class LongRunTest : public QObject {
     QVERIFY(!status_bar_shown());
     QCOMPARE(s_.messages.size(), 1);
     QVERIFY2(s_.messages[0].contains(QStringLiteral("已停止5个")), qPrintable(s_.messages[0]));
+  }
+
+  // A 20 ms timer ticks on through a whole run and a whole batch (searches,
+  // lookups, exports, the workbook reader, the pauses): the window never
+  // stops for 100 ms of its own. During the batch the tabs stay usable and
+  // the generation tab's start button is locked instead.
+  void window_staysAliveDuringARunAndABatch() {
+    set_run_inputs({QStringLiteral("连衣裙"), QStringLiteral("运动鞋")}, 2);
+    // The end of the log, and of the status label, when a gap ended.
+    const auto where = [this] {
+      const QString log = u(s_.ui().text(g("编辑框8")));
+      return log.right(60).replace(QStringLiteral("\r\n"), QStringLiteral(" | ")) + QStringLiteral(" || ") +
+             u(s_.ui().text(g("标签9")));
+    };
+    double run_gap = 0, run_wall = 0;
+    QString run_where;
+    {
+      const TickGaps gaps(where);
+      E2E_DO(click("按钮1"));
+      run_gap = gaps.longest_ms();
+      run_wall = gaps.longest_wall_ms();
+      run_where = gaps.longest_where();
+    }
+    QVERIFY(u(s_.ui().text(g("编辑框8"))).contains(QStringLiteral("共生成2个页面")));
+
+    QStringList links;
+    for (int i = 0; i < 40; ++i)
+      links
+          << QStringLiteral("https://item.taobao.com/item.htm?id=52081325%1").arg(i, 4, 10, QLatin1Char('0'));
+    set_links(links);
+    s_.mock().clear_log();
+    E2E_FIND(tabs, QTabWidget, s_.window(), "选择夹1");
+    bool tabs_usable = false, start_locked = false;
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, &watch, [&] {
+      if (!s_.ctx().state.job) return;
+      tabs_usable = tabs->isEnabled();
+      start_locked = !s_.enabled("按钮1");
+    });
+    watch.start();
+    double batch_gap = 0, batch_wall = 0;
+    QString batch_where;
+    {
+      const TickGaps gaps(where);
+      E2E_DO(click("按钮8"));
+      batch_gap = gaps.longest_ms();
+      batch_wall = gaps.longest_wall_ms();
+      batch_where = gaps.longest_where();
+    }
+    watch.stop();
+    qInfo(
+        "longest gap between 20 ms ticks, without / with the run-queue wait: run %.1f / %.1f ms (at %s), "
+        "batch %.1f / %.1f ms (at %s)",
+        run_gap, run_wall, qPrintable(run_where), batch_gap, batch_wall, qPrintable(batch_where));
+    QCOMPARE(s_.mock().requests_to(MockServices::kExportPath).size(), std::size_t(2));
+    QCOMPARE(s_.ui().row_count(g("超级列表框3")), 40);
+    QVERIFY(tabs_usable);
+    QVERIFY(start_locked);
+
+    QVERIFY2(run_gap < 100,
+             qPrintable(QString::number(run_gap) + QStringLiteral(" ms, ending at ") + run_where));
+    QVERIFY2(batch_gap < 100,
+             qPrintable(QString::number(batch_gap) + QStringLiteral(" ms, ending at ") + batch_where));
   }
 };
 

@@ -685,7 +685,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(u.list_item(g("列表框1"), 2), Text());
   }
 
-  void waits_delayRunsClicksAndSleepBlocks() {
+  void waits_delayRunsClicksAndSleepKeepsTheWindowAlive() {
     pagloom::Ui& u = ui();
     bool ran = false;
     QTimer::singleShot(0, [&ran] { ran = true; });
@@ -702,13 +702,13 @@ class MainWindowTest : public QObject {
     QVERIFY2(elapsed.elapsed() > 200, qPrintable(QString::number(elapsed.elapsed())));
     QCOMPARE(window_->context().state.stop_requested, 1);
 
+    // A sleep keeps the window alive: its timers run (and it repaints).
     ran = false;
     QTimer::singleShot(0, [&ran] { ran = true; });
     elapsed.restart();
     u.sleep(60);
     QVERIFY(elapsed.elapsed() >= 60);
-    QVERIFY2(!ran, "sleep processed events");
-    QTRY_VERIFY(ran);
+    QVERIFY2(ran, "sleep held the window's timers");
   }
 
   void dialogs_answerFromTheirSeams() {

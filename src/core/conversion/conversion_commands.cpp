@@ -399,7 +399,6 @@ void convert_rows(Context& ctx, bool failed_only) {
     return;
   }
 
-  ctx.ui.set_enabled(kTopTabs, false);
   std::vector<Pending> links(rows.size());
   for (std::size_t k = 0; k < rows.size(); ++k) links[k].link = link_in_text(texts[k]);
   // The status bar, with its stop button, while the links are converted.
@@ -435,7 +434,6 @@ void convert_rows(Context& ctx, bool failed_only) {
     ctx.ui.set_cell(kLinkList, row, link_list::kStatus, Text(p.status));
   }
   ctx.ui.set_text(kStatusLabel, stopped ? "转换已停止" : "转换完成");
-  ctx.ui.set_enabled(kTopTabs, true);
 
   // The counts, and the links that failed.
   std::map<std::string_view, int> tally;

@@ -72,7 +72,7 @@ extern const std::string_view kWorkingList;
 extern const std::string_view kResultList;
 
 // ---- tab controls and viewers ----
-// 选择夹1: the top tabs; disabled by convert_batch while it runs.
+// 选择夹1: the top tabs; usable during every job.
 extern const std::string_view kTopTabs;
 // 选择夹2: the inner pages; the page shown is set by the navigation commands.
 extern const std::string_view kInnerPages;

@@ -72,7 +72,9 @@ class Ui {
 
   // Waits. delay() keeps the window responsive (a click runs before it
   // returns) and returns once more than `ms` have passed; 0 or less returns at
-  // once. sleep() blocks and processes nothing.
+  // once. sleep() waits as long and runs no other command meanwhile, yet
+  // the window stays alive: it repaints and its timers run, and a click waits
+  // until the sleep is over.
   virtual void delay(int ms) = 0;
   virtual void sleep(int ms) = 0;
   // Runs the window's pending events once, clicks included, and returns at

@@ -28,6 +28,9 @@ void open_login_page(Context& ctx) {
 }
 
 void refresh_member_centre(Context& ctx) {
+  // A job may be showing a verification or login page there for the user
+  // to answer, and the tabs stay usable during a job.
+  if (ctx.state.job) return;
   if (ctx.ui.page(kTopTabs) == 1) {
     ctx.ui.navigate(kLoginViewer, member_centre_address(ctx.endpoints.service_host));
   }

@@ -504,7 +504,8 @@ TEST_F(ConversionTest, BatchConvertsEveryLinkWithAnIdInListOrder) {
   EXPECT_EQ(w.ui.row_count("超级列表框1"), 0);
   EXPECT_EQ(w.ui.text("编辑框7"), "20");
   EXPECT_EQ(status_during, "正在转换中");
-  EXPECT_FALSE(tabs_enabled_during);
+  // The tabs stay usable; the window locks the job buttons of both instead.
+  EXPECT_TRUE(tabs_enabled_during);
   EXPECT_TRUE(w.ui.is_enabled("选择夹1"));
   EXPECT_EQ(w.ui.text("标签9"), "转换完成");
   // The export answered 33 before 11; the converted list follows the links,

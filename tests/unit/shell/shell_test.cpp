@@ -49,6 +49,12 @@ TEST(Shell, MemberCentreRefreshOnlyForTheConversionTab) {
   refresh_member_centre(w.ctx);
   EXPECT_EQ(w.ui.current_address("超文本浏览框1"), "http://service.test/membersvc/index.htm");
   EXPECT_EQ(w.ui.page("选择夹2"), kLogPage);
+
+  // During a job the viewer may show a page the user has to answer.
+  w.ui.navigations.clear();
+  const JobScope job(w.ctx.state, JobKind::kConversion);
+  refresh_member_centre(w.ctx);
+  EXPECT_TRUE(w.ui.navigations["超文本浏览框1"].empty());
 }
 
 TEST(Shell, StopRequestAndHyperlinks) {
