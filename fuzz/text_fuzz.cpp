@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int count = fuzz::small_number(params.substr(params.empty() ? 0 : 1));
   const bool ignore_case = params.size() > 2 && (params[2] & 1);
 
-  const int found = text_find(t, a, start, ignore_case);
+  const int found = ignore_case ? text_find_ci(t, a, start) : text_find(t, a, start);
   if (found != -1) {
     // An empty needle is found at 1 whatever the start.
     FUZZ_CHECK(a.empty() ? found == 1 : found >= 1 && found >= start);
@@ -46,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Replacing a text by itself (case-sensitively) changes nothing.
   FUZZ_CHECK(text_replace(t, a, a, start, count) == t);
-  const Text replaced = text_replace(t, a, c, start, count, !ignore_case);
+  const Text replaced =
+      ignore_case ? text_replace_ci(t, a, c, start, count) : text_replace(t, a, c, start, count);
   if (a.empty() || count == 0) FUZZ_CHECK(replaced == t);
 
   // Splitting and joining again gives the text, less a delimiter at its end.

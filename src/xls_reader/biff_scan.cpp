@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "text/text.h"
 #include "xls_reader/xls_wire.h"
 
 namespace pagloom::xls_reader {
@@ -132,7 +133,7 @@ class CompoundFile final {
       if (c > 0x7F) return false;
       ascii.push_back(static_cast<char>(c));
     }
-    return same_ascii_fold(ascii, name);
+    return text_equals_ci(ascii, name);
   }
 
   std::string_view file_;
@@ -491,7 +492,7 @@ std::optional<Globals> read_globals(std::string_view workbook, std::string_view 
       case kBoundSheet:
         if (!g.sheet_offset && data.size() >= 4) {
           const std::optional<std::string> name = sheet_name(data);
-          if (name && same_ascii_fold(*name, sheet)) g.sheet_offset = u32(data, 0);
+          if (name && text_equals_ci(*name, sheet)) g.sheet_offset = u32(data, 0);
         }
         break;
       case kSst: {
@@ -677,15 +678,6 @@ class CellReader final {
 };
 
 }  // namespace
-
-bool same_ascii_fold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
 
 std::optional<ScannedSheet> scan_sheet(std::string_view file, std::string_view sheet) {
   CompoundFile compound(file);

@@ -16,9 +16,6 @@
 
 namespace pagloom::xls_reader {
 
-// True when `a` and `b` are equal but for the letter case of ASCII letters.
-[[nodiscard]] bool same_ascii_fold(std::string_view a, std::string_view b);
-
 enum class CellKind : std::uint8_t {
   Text,     // `text`, UTF-8
   Number,   // `number`, shown as `shape` says

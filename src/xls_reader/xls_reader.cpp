@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "text/text.h"
 #include "xls_reader/biff_scan.h"
 #include "xls_reader/xls_wire.h"
 
@@ -67,7 +68,7 @@ int find_sheet(const void* handle, std::string_view wanted) {
     const char* name = nullptr;
     if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name) != FREEXL_OK || !name)
       continue;
-    if (same_ascii_fold(name, wanted)) return static_cast<int>(i);
+    if (text_equals_ci(name, wanted)) return static_cast<int>(i);
   }
   return -1;
 }

@@ -31,11 +31,9 @@ bool all_digits(std::string_view s) {
   return true;
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
-  c = lower(c);
+  c = ascii_fold(c);
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
@@ -68,7 +66,7 @@ bool ends_address(char c) {
 // Position of the first "http://" or "https://", npos when none.
 std::size_t web_address_start(std::string_view text) {
   for (std::size_t at = 0; at + 7 <= text.size(); ++at) {
-    if (lower(text[at]) != 'h') continue;
+    if (ascii_fold(text[at]) != 'h') continue;
     const std::string_view rest = text.substr(at);
     if (text_starts_with_ci(rest, "http://") || text_starts_with_ci(rest, "https://")) return at;
   }

@@ -28,8 +28,7 @@ std::string_view trim_keyword(std::string_view line) {
 // inside a longer character, so no other character can change.
 std::string folded(std::string_view utf8) {
   std::string out(utf8);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : out) c = ascii_fold(c);
   return out;
 }
 

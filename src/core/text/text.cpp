@@ -14,12 +14,10 @@ constexpr bool is_lead_byte(char c) noexcept { return static_cast<unsigned char>
 
 constexpr bool is_space(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-constexpr char fold(char c) noexcept { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool equal_at(std::string_view t, std::size_t pos, std::string_view needle, bool ignore_case) noexcept {
   if (!ignore_case) return std::memcmp(t.data() + pos, needle.data(), needle.size()) == 0;
   for (std::size_t i = 0; i < needle.size(); ++i) {
-    if (fold(t[pos + i]) != fold(needle[i])) return false;
+    if (ascii_fold(t[pos + i]) != ascii_fold(needle[i])) return false;
   }
   return true;
 }
@@ -96,12 +94,12 @@ std::size_t find_from(std::string_view t, std::string_view needle, std::size_t f
   // Folding changes only A-Z, so a needle without letters matches as it is.
   if (!ignore_case || !has_ascii_letter(needle)) return find_exact(t, needle, from);
   const std::size_t m = needle.size();
-  const char first = fold(needle[0]);
+  const char first = ascii_fold(needle[0]);
   std::size_t p = from;
   while (p < n) {
     if (n - p < m) return std::string_view::npos;
     const char c = t[p];
-    if (fold(c) == first && equal_at(t, p, needle, true)) return p;
+    if (ascii_fold(c) == first && equal_at(t, p, needle, true)) return p;
     if (is_lead_byte(c)) {
       if (p + 1 >= n) return std::string_view::npos;
       p += 2;
@@ -120,12 +118,47 @@ std::size_t walk_start(std::optional<int> start) noexcept {
 
 int byte_length(std::string_view t) noexcept { return clamp_int(t.size()); }
 
-int text_find(std::string_view t, std::string_view needle, int start, bool ignore_case) noexcept {
+namespace {
+
+int find_position(std::string_view t, std::string_view needle, int start, bool ignore_case) noexcept {
   const std::size_t from = start > 1 ? static_cast<std::size_t>(start) - 1 : 0;
   if (from >= t.size()) return -1;
   if (needle.empty()) return 1;
   const std::size_t at = find_from(t, needle, from, ignore_case);
   return at == std::string_view::npos ? -1 : clamp_int(at + 1);
+}
+
+Text replace(std::string_view t, std::string_view old, std::string_view neu, std::optional<int> start,
+             std::optional<int> count, bool ignore_case) {
+  const std::size_t from = walk_start(start);
+  const bool limited = count && *count >= 0;
+  if (t.empty() || old.empty() || from >= t.size() || (limited && *count == 0)) return Text(t);
+
+  Text out;
+  out.reserve(t.size());
+  out.append(t.substr(0, from));
+  // After each replacement the walk starts afresh behind the replaced bytes.
+  std::size_t p = from;
+  int made = 0;
+  for (;;) {
+    const std::size_t at = find_from(t, old, p, ignore_case);
+    if (at == std::string_view::npos) break;
+    out.append(t.substr(p, at - p)).append(neu);
+    p = at + old.size();
+    if (limited && ++made == *count) break;
+  }
+  out.append(t.substr(p));
+  return out;
+}
+
+}  // namespace
+
+int text_find(std::string_view t, std::string_view needle, int start) noexcept {
+  return find_position(t, needle, start, false);
+}
+
+int text_find_ci(std::string_view t, std::string_view needle, int start) noexcept {
+  return find_position(t, needle, start, true);
 }
 
 Text text_middle(std::string_view t, int start, int count) {
@@ -147,26 +180,13 @@ Text text_suffix(std::string_view t, int n) {
 }
 
 Text text_replace(std::string_view t, std::string_view old, std::string_view neu, std::optional<int> start,
-                  std::optional<int> count, bool case_sensitive) {
-  const std::size_t from = walk_start(start);
-  const bool limited = count && *count >= 0;
-  if (t.empty() || old.empty() || from >= t.size() || (limited && *count == 0)) return Text(t);
+                  std::optional<int> count) {
+  return replace(t, old, neu, start, count, false);
+}
 
-  Text out;
-  out.reserve(t.size());
-  out.append(t.substr(0, from));
-  // After each replacement the walk starts afresh behind the replaced bytes.
-  std::size_t p = from;
-  int made = 0;
-  for (;;) {
-    const std::size_t at = find_from(t, old, p, !case_sensitive);
-    if (at == std::string_view::npos) break;
-    out.append(t.substr(p, at - p)).append(neu);
-    p = at + old.size();
-    if (limited && ++made == *count) break;
-  }
-  out.append(t.substr(p));
-  return out;
+Text text_replace_ci(std::string_view t, std::string_view old, std::string_view neu, std::optional<int> start,
+                     std::optional<int> count) {
+  return replace(t, old, neu, start, count, true);
 }
 
 std::vector<Text> text_split(std::string_view t, std::string_view delim, std::optional<int> max) {
@@ -191,10 +211,9 @@ std::vector<Text> text_split(std::string_view t, std::string_view delim, std::op
 }
 
 bool text_equals_ci(std::string_view a, std::string_view b) noexcept {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (lower(a[i]) != lower(b[i])) return false;
+    if (ascii_fold(a[i]) != ascii_fold(b[i])) return false;
   return true;
 }
 

@@ -27,11 +27,17 @@ using Bytes = std::vector<char>;
 // Number of bytes in `t`.
 [[nodiscard]] int byte_length(std::string_view t) noexcept;
 
+// A-Z folded onto a-z; every other byte, GBK bytes included, as it is. The
+// one letter-case fold of the program and its reader (the _ci functions).
+[[nodiscard]] constexpr char ascii_fold(char c) noexcept {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 // 1-based position of the first occurrence of `needle` at or after byte
 // `start` (values below 1 mean the first byte), or -1. An empty needle gives 1
-// when the searched region is not empty. With `ignore_case`, A-Z fold onto a-z.
-[[nodiscard]] int text_find(std::string_view t, std::string_view needle, int start = 0,
-                            bool ignore_case = false) noexcept;
+// when the searched region is not empty. text_find_ci folds A-Z onto a-z.
+[[nodiscard]] int text_find(std::string_view t, std::string_view needle, int start = 0) noexcept;
+[[nodiscard]] int text_find_ci(std::string_view t, std::string_view needle, int start = 0) noexcept;
 
 // Bytes from 1-based `start`, at most `count` of them; empty when `start` is
 // outside the text or `count` <= 0.
@@ -44,10 +50,13 @@ using Bytes = std::vector<char>;
 // Replaces occurrences of `old` by `neu`, left to right, without overlap and
 // without searching inserted text again. `start` (1-based) leaves the bytes
 // before it unchanged; `count` limits the replacements (0: none, negative or
-// omitted: all).
+// omitted: all). text_replace_ci finds `old` with A-Z folded onto a-z.
 [[nodiscard]] Text text_replace(std::string_view t, std::string_view old, std::string_view neu = {},
                                 std::optional<int> start = std::nullopt,
-                                std::optional<int> count = std::nullopt, bool case_sensitive = true);
+                                std::optional<int> count = std::nullopt);
+[[nodiscard]] Text text_replace_ci(std::string_view t, std::string_view old, std::string_view neu = {},
+                                   std::optional<int> start = std::nullopt,
+                                   std::optional<int> count = std::nullopt);
 
 // Splits at `delim`: a leading delimiter gives an empty first piece, a
 // trailing one no empty last piece; the empty text gives no pieces, an empty

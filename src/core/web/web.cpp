@@ -150,8 +150,7 @@ WebAnswer download_answer(Context& ctx, std::string_view address) {
 }
 
 bool looks_like_login_page(std::string_view page) {
-  return text_find(page, "type=\"password\"", 0, true) != -1 ||
-         text_find(page, "type='password'", 0, true) != -1;
+  return text_find_ci(page, "type=\"password\"") != -1 || text_find_ci(page, "type='password'") != -1;
 }
 
 Text fetch_text(Context& ctx, std::string_view address, std::string_view method, std::string_view body) {

@@ -36,6 +36,17 @@ std::size_t walk_find(const std::string& t, const std::string& needle, std::size
   return std::string::npos;
 }
 
+// text_find or text_find_ci, text_replace or text_replace_ci, so that one
+// table or walk runs through both.
+int find_either(std::string_view t, std::string_view needle, int start, bool ignore_case) {
+  return ignore_case ? text_find_ci(t, needle, start) : text_find(t, needle, start);
+}
+
+Text replace_either(std::string_view t, std::string_view old, std::string_view neu, std::optional<int> start,
+                    std::optional<int> count, bool ignore_case) {
+  return ignore_case ? text_replace_ci(t, old, neu, start, count) : text_replace(t, old, neu, start, count);
+}
+
 int walk_text_find(const std::string& t, const std::string& needle, int start, bool ignore_case) {
   const std::size_t from = start > 1 ? static_cast<std::size_t>(start) - 1 : 0;
   if (from >= t.size()) return -1;
@@ -123,7 +134,7 @@ TEST(TextFind, PositionsAndEdges) {
       {"abcabc", "BC", 0, true, 2},  {"ab", "b", 3, false, -1},        {"xyz", "xyz", 1, false, 1},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(text_find(c.text, c.needle, c.start, c.ignore_case), c.expected)
+    EXPECT_EQ(find_either(c.text, c.needle, c.start, c.ignore_case), c.expected)
         << "text=" << c.text << " needle=" << c.needle << " start=" << c.start;
   }
 }
@@ -161,7 +172,7 @@ TEST(TextFind, AgreesWithTheCharacterWalkFromEveryStart) {
       const std::string needle = make.needle(t);
       for (int start = -1; start <= static_cast<int>(t.size()) + 1; ++start) {
         for (const bool ignore_case : {false, true}) {
-          ASSERT_EQ(text_find(t, needle, start, ignore_case), walk_text_find(t, needle, start, ignore_case))
+          ASSERT_EQ(find_either(t, needle, start, ignore_case), walk_text_find(t, needle, start, ignore_case))
               << "round " << round << " start " << start << " ignore_case " << ignore_case;
         }
       }
@@ -201,11 +212,11 @@ TEST(TextReplace, EveryOccurrenceOnceWithoutRescanning) {
   EXPECT_EQ(text_replace("", "a", "b"), "");
   EXPECT_EQ(text_replace("a<span>b</span>", "<span>"), "ab</span>");
   EXPECT_EQ(text_replace("aaaa", "aa", "b"), "bb");
-  EXPECT_EQ(text_replace("aXbxc", "x", "-", std::nullopt, std::nullopt, false), "a-b-c");
-  EXPECT_EQ(text_replace("aXbxc", "x", "-", std::nullopt, std::nullopt, true), "aXb-c");
-  EXPECT_EQ(text_replace("axbxcx", "x", "-", 3, 1, true), "axb-cx");
-  EXPECT_EQ(text_replace("axbx", "x", "-", std::nullopt, 0, true), "axbx");
-  EXPECT_EQ(text_replace("axbx", "x", "-", 9, std::nullopt, true), "axbx");
+  EXPECT_EQ(text_replace_ci("aXbxc", "x", "-"), "a-b-c");
+  EXPECT_EQ(text_replace("aXbxc", "x", "-"), "aXb-c");
+  EXPECT_EQ(text_replace("axbxcx", "x", "-", 3, 1), "axb-cx");
+  EXPECT_EQ(text_replace("axbx", "x", "-", std::nullopt, 0), "axbx");
+  EXPECT_EQ(text_replace("axbx", "x", "-", 9, std::nullopt), "axbx");
   // No match across a character boundary: "\xD0a" is not at a boundary.
   EXPECT_EQ(text_replace("\xD6\xD0"
                          "a",
@@ -224,8 +235,8 @@ TEST(TextReplace, AgreesWithTheCharacterWalk) {
     const int start = static_cast<int>(make.pick(t.size() + 3)) - 1;
     const int count = static_cast<int>(make.pick(4)) - 1;
     for (const bool ignore_case : {false, true}) {
-      ASSERT_EQ(text_replace(t, old, "#", start, count < 0 ? std::nullopt : std::optional<int>(count),
-                             !ignore_case),
+      ASSERT_EQ(replace_either(t, old, "#", start, count < 0 ? std::nullopt : std::optional<int>(count),
+                               ignore_case),
                 walk_replace(t, old, "#", start, count, ignore_case))
           << "round " << round;
     }
