@@ -424,7 +424,12 @@ Text WindowUi::current_address(std::string_view name) const {
   return url.toEncoded().toStdString();
 }
 
-void WindowUi::delay(int ms) {
+namespace {
+
+// Waits `ms` milliseconds in an event loop taking `events`, so the window
+// repaints meanwhile. The loop may also end early (an application quit ends
+// every loop), so it waits again until the time has really passed.
+void wait_in_event_loop(int ms, QEventLoop::ProcessEventsFlags events) {
   if (ms <= 0) return;
   QElapsedTimer elapsed;
   elapsed.start();
@@ -433,30 +438,19 @@ void WindowUi::delay(int ms) {
   timer.setSingleShot(true);
   timer.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-  // The loop may also end early (an application quit ends every loop), so
-  // wait again until the time has really passed.
   while (elapsed.elapsed() <= ms) {
     timer.start(static_cast<int>(ms - elapsed.elapsed()) + 1);
-    loop.exec(QEventLoop::AllEvents);
+    loop.exec(events);
   }
 }
 
-void WindowUi::sleep(int ms) {
-  if (ms <= 0) return;
-  // A pause inside a step of a job: the window repaints meanwhile, but no
-  // click runs a command in the middle of that step.
-  QElapsedTimer elapsed;
-  elapsed.start();
-  QEventLoop loop;
-  QTimer timer;
-  timer.setSingleShot(true);
-  timer.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-  while (elapsed.elapsed() < ms) {
-    timer.start(static_cast<int>(ms - elapsed.elapsed()));
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-  }
-}
+}  // namespace
+
+void WindowUi::delay(int ms) { wait_in_event_loop(ms, QEventLoop::AllEvents); }
+
+// A pause inside a step of a job: the window repaints meanwhile, but no click
+// runs a command in the middle of that step.
+void WindowUi::sleep(int ms) { wait_in_event_loop(ms, QEventLoop::ExcludeUserInputEvents); }
 
 void WindowUi::run_pending() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
