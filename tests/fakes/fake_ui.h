@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fakes/fake_text_codec.h"
+#include "ports/controls.h"
 #include "ports/ui.h"
 
 namespace pagloom::testing {
@@ -87,7 +88,7 @@ class FakeUi final : public Ui {
     auto it = ticked.find(control);
     return it != ticked.end() && it->second;
   }
-  void append_log(const Text& text) override { texts["编辑框8"] += text; }
+  void append_log(const Text& text) override { texts[std::string(kLogBox)] += text; }
 
   // The status bar: whether it shows, and all it showed, with the fake
   // clock's time.

@@ -151,9 +151,7 @@ class FaultTable : public ::testing::Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(kOldPage);
   }
-  // FakeUi keeps the log under the name it was compiled with, which in
-  // this UTF-8 test is not the program's GBK name.
-  QString log() const { return from_gbk(ui.text("编辑框8")); }
+  QString log() const { return from_gbk(ui.text(kLogBox)); }
   QString messages() const {
     QString all;
     for (const Text& m : ui.messages) all += from_gbk(m) + QLatin1Char('\n');
@@ -162,7 +160,7 @@ class FaultTable : public ::testing::Test {
 
   // The job whose request of `kind` is under test.
   void run_job(Kind kind) {
-    ui.texts["编辑框8"].clear();
+    ui.texts[std::string(kLogBox)].clear();
     ui.messages.clear();
     if (kind == Kind::ShortLink) {
       ui.texts[std::string(kSingleLinkBox)] = mock_->url(QString::fromLatin1(kShortLinkPath)).toStdString();
