@@ -14,6 +14,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "xls_reader/number_format.h"
+
 namespace pagloom::xls_reader {
 
 enum class CellKind : std::uint8_t {
@@ -23,9 +25,6 @@ enum class CellKind : std::uint8_t {
   Error,    // `text`: empty
   Formula,  // the formula's last result: `number` when is_number, else `text`
 };
-
-// How the cell's number format shows a number.
-enum class NumberShape : std::uint8_t { Plain, Date, DateTime, Time };
 
 struct ScannedCell {
   CellKind kind = CellKind::Text;

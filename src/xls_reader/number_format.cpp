@@ -1,0 +1,61 @@
+#include "xls_reader/number_format.h"
+
+#include <cstring>
+
+namespace pagloom::xls_reader {
+
+NumberShape shape_of_code(std::string_view code) {
+  bool date = false, time = false, month = false;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const char c = code[i];
+    if (c == ';') break;
+    if (c == '"') {
+      const std::size_t end = code.find('"', i + 1);
+      if (end == std::string_view::npos) break;
+      i = end;
+    } else if (c == '[') {
+      const std::size_t end = code.find(']', i + 1);
+      if (end == std::string_view::npos) break;
+      // [h], [mm], [ss]: elapsed time.
+      const std::string_view inner = code.substr(i + 1, end - i - 1);
+      if (!inner.empty() && (inner[0] == 'h' || inner[0] == 'H' || inner[0] == 'm' || inner[0] == 'M' ||
+                             inner[0] == 's' || inner[0] == 'S'))
+        time = true;
+      i = end;
+    } else if (c == '\\' || c == '_' || c == '*') {
+      ++i;
+    } else if (c == 'y' || c == 'Y' || c == 'd' || c == 'D') {
+      date = true;
+    } else if (c == 'h' || c == 'H' || c == 's' || c == 'S') {
+      time = true;
+    } else if (c == 'm' || c == 'M') {
+      month = true;
+    } else if ((c == 'e' || c == 'E') && i + 1 < code.size() && (code[i + 1] == '+' || code[i + 1] == '-')) {
+      return NumberShape::Plain;  // scientific
+    }
+  }
+  if (date && time) return NumberShape::DateTime;
+  if (date || (month && !time)) return NumberShape::Date;
+  if (time) return NumberShape::Time;
+  return NumberShape::Plain;
+}
+
+NumberShape shape_of_builtin(std::uint16_t id) {
+  if ((id >= 14 && id <= 17)) return NumberShape::Date;
+  if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47)) return NumberShape::Time;
+  if (id == 22) return NumberShape::DateTime;
+  return NumberShape::Plain;
+}
+
+double rk_number(std::uint32_t rk) {
+  double value = 0;
+  if ((rk & 0x02) != 0) {
+    value = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
+  } else {
+    const std::uint64_t bits = static_cast<std::uint64_t>(rk & 0xFFFFFFFC) << 32;
+    std::memcpy(&value, &bits, sizeof value);
+  }
+  return (rk & 0x01) != 0 ? value / 100 : value;
+}
+
+}  // namespace pagloom::xls_reader
