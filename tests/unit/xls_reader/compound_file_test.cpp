@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "unit/xls_reader/xls_bytes.h"
@@ -124,6 +125,8 @@ const Damage kDamages[] = {
     {"sector shift", [](std::string& f, const BuiltCompound&) { f[30] = 10; }, false, ""},
     {"mini sector shift", [](std::string& f, const BuiltCompound&) { f[32] = 7; }, false, ""},
 };
+
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.what; }
 
 class CompoundFileDamage : public ::testing::TestWithParam<Damage> {};
 
