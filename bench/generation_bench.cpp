@@ -22,7 +22,7 @@ constexpr int kEntries = 5000;
 constexpr std::size_t kPageBytes = 5'000'000;
 
 // A window that keeps only the list-view rows and never waits.
-class BenchUi final : public Ui {
+class BenchUi final : public Controls, public Clock, public Dialogs {
  public:
   std::vector<std::array<Text, 3>> rows;
 
@@ -30,7 +30,7 @@ class BenchUi final : public Ui {
   std::string utf8_text(std::string_view) const override { return {}; }
   void set_text(std::string_view, const Text&) override {}
   void set_enabled(std::string_view, bool) override {}
-  void append_log(const Text&) override {}
+  void append(std::string_view, const Text&) override {}
   void show_progress(int, int, const Text&) override {}
   void hide_progress() override {}
   void run_pending() override {}
@@ -150,7 +150,7 @@ void BM_CollectPromotionList(benchmark::State& state) {
   NoHttp http;
   NoSpreadsheet spreadsheet;
   NoCodec codec;
-  Context ctx{ui, files, http, spreadsheet, codec, Endpoints{}, "/run", {}};
+  Context ctx{ui, ui, ui, files, http, spreadsheet, codec, Endpoints{}, "/run", {}};
   for (auto _ : state) {
     collect_promotion_list(ctx, page);
     benchmark::DoNotOptimize(ui.rows.data());

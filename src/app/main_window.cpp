@@ -82,8 +82,8 @@ MainWindow::MainWindow(const Endpoints& endpoints, const std::filesystem::path& 
   Text run_folder = to_gbk(folder);
   while (run_folder.size() > 1 && (run_folder.back() == '/' || run_folder.back() == '\\'))
     run_folder.pop_back();
-  context_.reset(
-      new Context{*ui_, files_, *http_, spreadsheet_, codec_, endpoints, std::move(run_folder), {}});
+  context_.reset(new Context{
+      *ui_, *ui_, *ui_, files_, *http_, spreadsheet_, codec_, endpoints, std::move(run_folder), {}});
 
   context_->state.job_observer = this;
   locks_ = std::make_unique<JobLocks>(*this);
@@ -211,7 +211,7 @@ void MainWindow::connect_commands() {
     }
   });
 
-  // A selection by the user, not one made through the Ui (scan_templates).
+  // A selection by the user, not one made through Controls (scan_templates).
   auto* templates = findChild<QListWidget*>(QStringLiteral("列表框1"));
   connect(templates, &QListWidget::itemSelectionChanged, this, [this, templates] {
     if (ui_->changing_controls() || templates->selectedItems().isEmpty()) return;

@@ -1,6 +1,7 @@
 // The program's single window: every control of the control table, the
-// platform objects behind the Ui/Http/FileSystem/Spreadsheet interfaces, and
-// the wiring of control events to the commands.
+// platform objects behind the ports (Controls, Clock, Dialogs, Http,
+// FileSystem, Spreadsheet), and the wiring of control events to the
+// commands.
 #pragma once
 
 #include <QStringList>

@@ -151,8 +151,7 @@ std::optional<Text> choose_file(QWidget* parent, bool save, const Text& folder, 
 
 }  // namespace
 
-WindowUi::WindowUi(QWidget& window)
-    : window_(window), log_box_(window.findChild<QPlainTextEdit*>(QStringLiteral("编辑框8"))) {
+WindowUi::WindowUi(QWidget& window) : window_(window) {
   for (QPlainTextEdit* box : window_.findChildren<QPlainTextEdit*>()) track_edits(box);
 }
 
@@ -241,8 +240,8 @@ void WindowUi::set_enabled(std::string_view name, bool enabled) {
   if (QWidget* w = control(name)) w->setEnabled(enabled);
 }
 
-void WindowUi::append_log(const Text& text) {
-  QPlainTextEdit* box = log_box_;
+void WindowUi::append(std::string_view name, const Text& text) {
+  auto* box = qobject_cast<QPlainTextEdit*>(control(name));
   if (!box) return;
   auto it = written_.find(box);
   if (it == written_.end())

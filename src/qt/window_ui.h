@@ -1,6 +1,8 @@
-// The Ui interface over the main window's Qt controls, found by objectName.
-// Texts cross as GBK bytes; a text set through here reads back byte for byte
-// until the user edits the control.
+// The window's three seams over its Qt controls: Controls (the controls,
+// found by objectName), Clock (waits that run the window's event loop) and
+// Dialogs (message boxes, file dialogs, the system browser). Texts cross as
+// GBK bytes; a text set through here reads back byte for byte until the user
+// edits the control.
 #pragma once
 
 #include <QPointer>
@@ -11,13 +13,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ports/ui.h"
+#include "ports/clock.h"
+#include "ports/controls.h"
+#include "ports/dialogs.h"
 
 class QPlainTextEdit;
 
 namespace pagloom {
 
-class WindowUi final : public Ui {
+class WindowUi final : public Controls, public Clock, public Dialogs {
  public:
   // `window` holds every control as a descendant.
   explicit WindowUi(QWidget& window);
@@ -29,7 +33,7 @@ class WindowUi final : public Ui {
   [[nodiscard]] std::string utf8_text(std::string_view control) const override;
   void set_text(std::string_view control, const Text& text) override;
   void set_enabled(std::string_view control, bool enabled) override;
-  void append_log(const Text& text) override;
+  void append(std::string_view control, const Text& text) override;
   void show_progress(int value, int maximum, const Text& label) override;
   void hide_progress() override;
 
@@ -95,7 +99,6 @@ class WindowUi final : public Ui {
   [[nodiscard]] QString line_break(const QWidget* w) const;
 
   QWidget& window_;
-  QPointer<QPlainTextEdit> log_box_;  // 编辑框8
   std::vector<QMetaObject::Connection> connections_;
   mutable std::unordered_map<std::string, QPointer<QWidget>> controls_;
   // Texts written through this interface, per control, dropped when the user

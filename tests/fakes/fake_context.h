@@ -16,7 +16,7 @@ struct FakeWorld {
   FakeHttp http;
   FakeSpreadsheet spreadsheet;
   FakeTextCodec codec;
-  Context ctx{ui, files, http, spreadsheet, codec, test_endpoints(), "/run", {}};
+  Context ctx{ui, ui, ui, files, http, spreadsheet, codec, test_endpoints(), "/run", {}};
 
   static Endpoints test_endpoints() {
     Endpoints e;

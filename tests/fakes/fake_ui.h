@@ -1,4 +1,5 @@
-// In-memory window for unit tests of the commands: every control is a bag of
+// In-memory window for unit tests of the commands, behind all three of the
+// window's seams (controls, clock, dialogs): every control is a bag of
 // state keyed by its name, delay() advances a fake clock and lets the test act
 // "during" the wait, and dialogs are answered from queues.
 #pragma once
@@ -12,12 +13,13 @@
 #include <vector>
 
 #include "fakes/fake_text_codec.h"
+#include "ports/clock.h"
 #include "ports/controls.h"
-#include "ports/ui.h"
+#include "ports/dialogs.h"
 
 namespace pagloom::testing {
 
-class FakeUi final : public Ui {
+class FakeUi final : public Controls, public Clock, public Dialogs {
  public:
   struct ListView {
     std::vector<std::vector<Text>> rows;
@@ -88,7 +90,7 @@ class FakeUi final : public Ui {
     auto it = ticked.find(control);
     return it != ticked.end() && it->second;
   }
-  void append_log(const Text& text) override { texts[std::string(kLogBox)] += text; }
+  void append(std::string_view control, const Text& text) override { texts[std::string(control)] += text; }
 
   // The status bar: whether it shows, and all it showed, with the fake
   // clock's time.

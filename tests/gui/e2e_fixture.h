@@ -135,7 +135,9 @@ class Session {
 
   MainWindow& window() { return *window_; }
   Context& ctx() { return window_->context(); }
-  Ui& ui() { return window_->context().ui; }
+  Controls& controls() { return window_->context().controls; }
+  Clock& clock() { return window_->context().clock; }
+  Dialogs& dialogs() { return window_->context().dialogs; }
   // Whether the control named `name` (UTF-8) is enabled.
   bool enabled(const char* name) const {
     const QWidget* w = window_->findChild<QWidget*>(QString::fromUtf8(name));

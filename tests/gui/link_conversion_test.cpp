@@ -44,9 +44,9 @@ class LinkConversionTest : public QObject {
   Rows rows(const char* list) {
     const pagloom::Text name = g(list);
     Rows all;
-    for (int r = 0; r < s_.ui().row_count(name); ++r) {
+    for (int r = 0; r < s_.controls().row_count(name); ++r) {
       QStringList row;
-      for (int c = 0; c < 4; ++c) row << u(s_.ui().cell(name, r, c));
+      for (int c = 0; c < 4; ++c) row << u(s_.controls().cell(name, r, c));
       while (!row.isEmpty() && row.back().isEmpty()) row.removeLast();
       all << row;
     }
@@ -103,14 +103,14 @@ class LinkConversionTest : public QObject {
     E2E_FIND(link_box, QLineEdit, s_.window(), "编辑框6");
     link_box->setFocus();
     QTest::keyClicks(link_box, QStringLiteral("http://item.test/item.htm?id=") + id);
-    const pagloom::Text count = s_.ui().text(g("编辑框7"));
+    const pagloom::Text count = s_.controls().text(g("编辑框7"));
     E2E_DO(click("按钮7"));
 
-    QCOMPARE(u(s_.ui().text(g("编辑框10"))), mock_affiliate_link(id));
+    QCOMPARE(u(s_.controls().text(g("编辑框10"))), mock_affiliate_link(id));
     // The product count and the working list belong to page generation.
-    QCOMPARE(s_.ui().text(g("编辑框7")), count);
+    QCOMPARE(s_.controls().text(g("编辑框7")), count);
     QCOMPARE(rows("超级列表框1"), Rows{});
-    QCOMPARE(s_.ui().text(g("标签9")), g("转换完成"));
+    QCOMPARE(s_.controls().text(g("标签9")), g("转换完成"));
     QCOMPARE(s_.messages, QStringList());
     const auto exports = s_.mock().requests_to(MockServices::kExportPath);
     QCOMPARE(exports.size(), std::size_t(1));
@@ -128,15 +128,16 @@ class LinkConversionTest : public QObject {
                       QStringLiteral("?tk=abcd 点击链接直接打开"));
     E2E_DO(click("按钮7"));
     QCOMPARE(s_.messages, QStringList());
-    QCOMPARE(u(s_.ui().text(g("编辑框10"))), QStringLiteral("【淘宝】好物分享 ") + mock_affiliate_link(id) +
-                                                 QStringLiteral(" 点击链接直接打开"));
+    QCOMPARE(
+        u(s_.controls().text(g("编辑框10"))),
+        QStringLiteral("【淘宝】好物分享 ") + mock_affiliate_link(id) + QStringLiteral(" 点击链接直接打开"));
 
     link_box->setText(QStringLiteral("复制这条信息￥AbCd1234Ef￥，打开手机淘宝"));
     E2E_DO(click("按钮7"));
     QCOMPARE(
         s_.messages,
         QStringList{QStringLiteral("这是淘口令，不是链接：请在手机淘宝里打开它，复制商品链接后再转换。")});
-    QCOMPARE(s_.ui().text(g("编辑框10")), pagloom::Text());
+    QCOMPARE(s_.controls().text(g("编辑框10")), pagloom::Text());
   }
 
   // A message with two links and Chinese around them, converted by Enter:
@@ -158,7 +159,7 @@ class LinkConversionTest : public QObject {
     const QString converted = around[0] + mock_affiliate_link(scarves[0].id) + around[1] +
                               mock_affiliate_link(scarves[1].id) + around[2];
     QCOMPARE(s_.messages, QStringList());
-    QCOMPARE(u(s_.ui().text(g("编辑框10"))), converted);
+    QCOMPARE(u(s_.controls().text(g("编辑框10"))), converted);
     const auto exports = s_.mock().requests_to(MockServices::kExportPath);
     QCOMPARE(exports.size(), std::size_t(1));
     QCOMPARE(exports[0].query_value("nid"), (scarves[0].id + QLatin1Char(',') + scarves[1].id).toLatin1());
@@ -180,7 +181,7 @@ class LinkConversionTest : public QObject {
     s_.mock().export_record_of(id, QStringLiteral("10"));
     E2E_DO(click("按钮7"));
     QCOMPARE(s_.messages, QStringList{QStringLiteral("导出的表格里没有这个商品，无法转换")});
-    QCOMPARE(s_.ui().text(g("编辑框10")), pagloom::Text());
+    QCOMPARE(s_.controls().text(g("编辑框10")), pagloom::Text());
 
     s_.mock().clear_export_changes();
     s_.mock().export_link_of(id, QStringLiteral("javascript:alert(document.cookie)"));
@@ -188,7 +189,7 @@ class LinkConversionTest : public QObject {
     E2E_DO(click("按钮7"));
     QCOMPARE(s_.messages,
              QStringList{QStringLiteral("没有转换：导出的表格里这个商品的推广链接是空的或不是网址。")});
-    QCOMPARE(s_.ui().text(g("编辑框10")), pagloom::Text());
+    QCOMPARE(s_.controls().text(g("编辑框10")), pagloom::Text());
 
     s_.mock().clear_export_changes();
     s_.mock().export_error_page(500);
@@ -197,7 +198,7 @@ class LinkConversionTest : public QObject {
     QCOMPARE(s_.messages,
              QStringList{QStringLiteral("没有转换出任何链接：阿里妈妈的导出失败，返回的是网页而不是"
                                         "导出表格，请稍后再试。")});
-    QCOMPARE(s_.ui().text(g("按钮2")), g("登陆成功"));
+    QCOMPARE(s_.controls().text(g("按钮2")), g("登陆成功"));
     QVERIFY(!s_.enabled("按钮2"));
   }
 
@@ -239,7 +240,7 @@ class LinkConversionTest : public QObject {
     const auto exports = s_.mock().requests_to(MockServices::kExportPath);
     QCOMPARE(exports.size(), std::size_t(1));
     QCOMPARE(exports[0].query_value("nid"), ids.join(QLatin1Char(',')).toLatin1());
-    QCOMPARE(s_.ui().text(g("标签9")), g("转换完成"));
+    QCOMPARE(s_.controls().text(g("标签9")), g("转换完成"));
     QVERIFY(s_.enabled("选择夹1"));
 
     // Saved as a link file, the converted links import again as the same rows.
@@ -517,7 +518,7 @@ class LinkConversionTest : public QObject {
     const char* lists[] = {"超级列表框1", "超级列表框2", "超级列表框3", "超级列表框转换链接"};
     auto snapshot = [&] {
       QStringList all;
-      for (const char* name : watched) all << u(s_.ui().text(g(name)));
+      for (const char* name : watched) all << u(s_.controls().text(g(name)));
       for (const char* list : lists)
         for (const QStringList& row : rows(list)) all << row.join(QLatin1Char('|'));
       return all;

@@ -1,6 +1,6 @@
 // The real main window, offscreen: its controls against the control table,
-// the state after start-up, the page commands, the Ui operations over Qt
-// controls, the waits and closing during a wait.
+// the state after start-up, the page commands, the Controls, Clock and
+// Dialogs operations over Qt controls, the waits and closing during a wait.
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>
@@ -127,7 +127,9 @@ class MainWindowTest : public QObject {
                    __LINE__);
     return w;
   }
-  pagloom::Ui& ui() { return window_->context().ui; }
+  pagloom::Controls& controls() { return window_->context().controls; }
+  pagloom::Clock& clock() { return window_->context().clock; }
+  pagloom::Dialogs& dialogs() { return window_->context().dialogs; }
   std::unique_ptr<MainWindow> make_window() {
     auto w = std::make_unique<MainWindow>(endpoints_, std::filesystem::path(run_.path().toStdString()));
     w->show();
@@ -416,7 +418,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(find<QPushButton>("按钮7")->text(), QStringLiteral("转  换"));
     QCOMPARE(find<QPushButton>("按钮8")->text(), QStringLiteral("转  换  →"));
     QCOMPARE(find<QPushButton>("按钮9")->text(), QStringLiteral("←  添  加   "));
-    QCOMPARE(ui().text(g("标签11")), g("添加淘宝链接的规\r\n\r\n则请点击查看"));
+    QCOMPARE(controls().text(g("标签11")), g("添加淘宝链接的规\r\n\r\n则请点击查看"));
 
     // The working product list never shows; the login viewer shows through
     // its frame from x = 632 on.
@@ -441,7 +443,7 @@ class MainWindowTest : public QObject {
   }
 
   void startUp_leavesTheDocumentedState() {
-    pagloom::Ui& u = ui();
+    pagloom::Controls& u = controls();
     QCOMPARE(u.page(g("选择夹1")), 0);
     QCOMPARE(u.page(g("选择夹2")), 4);
     auto* list = find<QListWidget>("列表框1");
@@ -462,7 +464,7 @@ class MainWindowTest : public QObject {
   }
 
   void pageCommands_switchPagesAndNavigate() {
-    pagloom::Ui& u = ui();
+    pagloom::Controls& u = controls();
     QTest::mouseClick(find<QRadioButton>("单选框4"), Qt::LeftButton);
     QCOMPARE(u.page(g("选择夹2")), 2);
 
@@ -508,9 +510,9 @@ class MainWindowTest : public QObject {
   void navigate_keepsGbkBytesOfAnAddress() {
     // QUrl would read raw GBK bytes as UTF-8 and lose them.
     const Text address = endpoints_.marketplace_host + g("/search?q=连衣裙 夏");
-    ui().navigate(g("超文本浏览框2"), address);
-    QCOMPARE(ui().current_address(g("超文本浏览框2")), pagloom::wire_address(address));
-    QCOMPARE(ui().current_address(g("超文本浏览框2")),
+    controls().navigate(g("超文本浏览框2"), address);
+    QCOMPARE(controls().current_address(g("超文本浏览框2")), pagloom::wire_address(address));
+    QCOMPARE(controls().current_address(g("超文本浏览框2")),
              endpoints_.marketplace_host + "/search?q=%C1%AC%D2%C2%C8%B9%20%CF%C4");
   }
 
@@ -529,14 +531,14 @@ class MainWindowTest : public QObject {
     auto* list = find<QListWidget>("列表框1");
     const QList<QListWidgetItem*> items = list->findItems(QStringLiteral("乙模板"), Qt::MatchExactly);
     QCOMPARE(items.size(), 1);
-    ui().list_select(g("列表框1"), list->row(items[0]));
+    controls().list_select(g("列表框1"), list->row(items[0]));
     QTest::mouseClick(find<QPushButton>("按钮11"), Qt::LeftButton);
     QCOMPARE(opened_, QList<QUrl>{QUrl::fromLocalFile(templates_folder() + QStringLiteral("/乙模板"))});
     QVERIFY(messages_.isEmpty());
   }
 
   void radioButtons_followThePageShown() {
-    pagloom::Ui& u = ui();
+    pagloom::Controls& u = controls();
     const char* radios[] = {"单选框1", "单选框2", "单选框3", "单选框4"};
     const auto ticked = [&]() {
       QString names;
@@ -612,7 +614,7 @@ class MainWindowTest : public QObject {
   }
 
   void texts_roundTripByteForByte() {
-    pagloom::Ui& u = ui();
+    pagloom::Controls& u = controls();
     // A GBK byte with no character (0x80 alone) and mixed line breaks.
     const Text odd = g("头部\r\n第二行\n") + "\x81\x30" + g("\r") + g("尾");
     for (const char* name : {"编辑框3", "编辑框2", "标签9", "按钮4"}) {
@@ -635,7 +637,7 @@ class MainWindowTest : public QObject {
     Text all;
     for (int i = 0; i < 60; ++i) {
       for (const Text& piece : pieces) {
-        u.append_log(piece);
+        u.append(pagloom::kLogBox, piece);
         all += piece;
       }
     }
@@ -646,7 +648,7 @@ class MainWindowTest : public QObject {
   }
 
   void listsAndCombo_handleEdgesQuietly() {
-    pagloom::Ui& u = ui();
+    pagloom::Controls& u = controls();
     const Text list = g("超级列表框1");
     u.rows_clear(list);
     QCOMPARE(u.insert_row(list), 0);
@@ -674,7 +676,7 @@ class MainWindowTest : public QObject {
     u.set_page(g("选择夹2"), 9);
     QCOMPARE(u.page(g("选择夹2")), 5);
 
-    // Selecting through the Ui is no user selection: nothing loads.
+    // Selecting through Controls is no user selection: nothing loads.
     u.set_text(g("编辑框2"), Text());
     u.list_select(g("列表框1"), 1);
     QCOMPARE(u.list_selected(g("列表框1")), 1);
@@ -686,19 +688,18 @@ class MainWindowTest : public QObject {
   }
 
   void waits_delayRunsClicksAndSleepKeepsTheWindowAlive() {
-    pagloom::Ui& u = ui();
     bool ran = false;
     QTimer::singleShot(0, [&ran] { ran = true; });
-    u.delay(0);
-    u.delay(-5);
-    u.sleep(-5);
+    clock().delay(0);
+    clock().delay(-5);
+    clock().sleep(-5);
     QVERIFY2(!ran, "delay(0) processed events");
 
     window_->context().state.stop_requested = 0;
     QTimer::singleShot(50, [this] { QTest::mouseClick(find<QPushButton>("按钮5"), Qt::LeftButton); });
     QElapsedTimer elapsed;
     elapsed.start();
-    u.delay(200);
+    clock().delay(200);
     QVERIFY2(elapsed.elapsed() > 200, qPrintable(QString::number(elapsed.elapsed())));
     QCOMPARE(window_->context().state.stop_requested, 1);
 
@@ -706,17 +707,16 @@ class MainWindowTest : public QObject {
     ran = false;
     QTimer::singleShot(0, [&ran] { ran = true; });
     elapsed.restart();
-    u.sleep(60);
+    clock().sleep(60);
     QVERIFY(elapsed.elapsed() >= 60);
     QVERIFY2(ran, "sleep held the window's timers");
   }
 
   void dialogs_answerFromTheirSeams() {
-    pagloom::Ui& u = ui();
     pagloom::FileDialogs::set_next_file_name(QStringLiteral("/tmp/链接.txt"));
     pagloom::FileDialogs::set_next_cancel();
-    QCOMPARE(u.choose_open_file(g("/运行"), "*.txt"), std::optional<Text>(g("/tmp/链接.txt")));
-    QCOMPARE(u.choose_save_file(g("/运行"), "*.txt"), std::optional<Text>());
+    QCOMPARE(dialogs().choose_open_file(g("/运行"), "*.txt"), std::optional<Text>(g("/tmp/链接.txt")));
+    QCOMPARE(dialogs().choose_save_file(g("/运行"), "*.txt"), std::optional<Text>());
     const auto& requests = pagloom::FileDialogs::requests();
     QCOMPARE(requests.size(), std::size_t(2));
     QVERIFY(!requests[0].save);
@@ -724,7 +724,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(requests[0].folder, QStringLiteral("/运行"));
     QCOMPARE(requests[0].filter, QStringLiteral("*.txt"));
 
-    u.message(g("保存模板成功"));
+    dialogs().message(g("保存模板成功"));
     QCOMPARE(messages_, QStringList{QStringLiteral("保存模板成功")});
   }
 
@@ -752,7 +752,7 @@ class MainWindowTest : public QObject {
     });
     poll->start(20);
 
-    QCOMPARE(ui().choose_open_file(pagloom::to_gbk(run_.path()), "*.txt"), std::optional<Text>());
+    QCOMPARE(dialogs().choose_open_file(pagloom::to_gbk(run_.path()), "*.txt"), std::optional<Text>());
     QVERIFY2(title.startsWith(QStringLiteral("通用对话框1|")), qPrintable(title));
     QVERIFY(!native);
     QCOMPARE(filters, QStringLiteral("*.txt"));
@@ -762,7 +762,7 @@ class MainWindowTest : public QObject {
       pagloom::MessageBoxes::set_auto_answer([this](const QString& message) { messages_ << message; });
     });
     native = true;
-    ui().message(g("保存模板成功"));
+    dialogs().message(g("保存模板成功"));
     poll->stop();
     QVERIFY2(title.endsWith(QStringLiteral("|信息：")), qPrintable(title));
     QCOMPARE(text, QStringLiteral("保存模板成功"));
@@ -791,9 +791,9 @@ class MainWindowTest : public QObject {
     bool visible_after_close = false;
     w->run_command([&](pagloom::Context& ctx) {
       QTimer::singleShot(30, w.get(), [&] { w->close(); });
-      ctx.ui.delay(200);
+      ctx.clock.delay(200);
       visible_after_close = w->isVisible();
-      ctx.ui.delay(20);  // the window still works
+      ctx.clock.delay(20);  // the window still works
     });
     QVERIFY2(visible_after_close, "the window closed under a waiting command");
     QCOMPARE(w->context().state.stop_requested, 1);

@@ -39,7 +39,7 @@ constexpr std::string_view kNothingConverted = "没有转换出任何链接";
 // embedded browser is not logged into the affiliate service.
 bool login_step(Context& ctx) {
   if (confirm_login(ctx)) return true;
-  ctx.ui.message("请到单页生成菜单，登陆阿里妈妈。");
+  ctx.dialogs.message("请到单页生成菜单，登陆阿里妈妈。");
   return false;
 }
 
@@ -180,12 +180,12 @@ Bytes csv_bytes(const Context& ctx) {
   std::string out = "\xEF\xBB\xBF";
   out += ctx.codec.utf8_from_gbk("商品标题,淘宝客链接,商品链接,状态");
   out += "\r\n";
-  const int rows = ctx.ui.row_count(kConvertedList);
+  const int rows = ctx.controls.row_count(kConvertedList);
   for (int r = 0; r < rows; ++r) {
-    const Text cells[] = {ctx.ui.cell(kConvertedList, r, converted_list::kTitle),
-                          ctx.ui.cell(kConvertedList, r, converted_list::kAffiliateLink),
-                          ctx.ui.cell(kLinkList, r, link_list::kLink),
-                          ctx.ui.cell(kConvertedList, r, converted_list::kStatus)};
+    const Text cells[] = {ctx.controls.cell(kConvertedList, r, converted_list::kTitle),
+                          ctx.controls.cell(kConvertedList, r, converted_list::kAffiliateLink),
+                          ctx.controls.cell(kLinkList, r, link_list::kLink),
+                          ctx.controls.cell(kConvertedList, r, converted_list::kStatus)};
     for (std::size_t c = 0; c < std::size(cells); ++c) {
       if (c > 0) out += ',';
       out += csv_field(ctx.codec.utf8_from_gbk(cells[c]));
@@ -233,8 +233,8 @@ class LinkProgress {
  public:
   LinkProgress(Context& ctx, int links) : ctx_(ctx), links_(links) {}
   void show(int settled) {
-    ctx_.ui.show_progress(settled, links_,
-                          text_concat("链接 ", number_to_text(settled), "/", number_to_text(links_)));
+    ctx_.controls.show_progress(settled, links_,
+                                text_concat("链接 ", number_to_text(settled), "/", number_to_text(links_)));
   }
 
  private:
@@ -275,9 +275,9 @@ bool find_ids(Context& ctx, std::vector<Pending>& links, LinkProgress* progress 
   }
   if (progress) progress->show(settled_links(links));
   for (std::size_t k = 0; k < short_links.size(); ++k) {
-    ctx.ui.run_pending();
+    ctx.clock.run_pending();
     if (ctx.state.stop_requested != 0) return false;
-    ctx.ui.set_text(kStatusLabel, progress_text("正在解析短链接", k + 1, short_links.size()));
+    ctx.controls.set_text(kStatusLabel, progress_text("正在解析短链接", k + 1, short_links.size()));
     ShortLinkId found = resolve_short_link(ctx, short_links[k]->link);
     short_links[k]->id = std::move(found.id);
     if (short_links[k]->id.empty()) {
@@ -314,13 +314,13 @@ ExportRecords export_links(Context& ctx, std::vector<Pending>& links, std::strin
   const int settled_before = settled_links(links);
   std::size_t asked = 0;     // ids sent, the request under way included
   std::size_t answered = 0;  // ids of the requests before it
-  ctx.ui.set_text(kStatusLabel, Text(running));
+  ctx.controls.set_text(kStatusLabel, Text(running));
   result = export_records_in_batches(ctx, ids, [&](int k, int n) {
     answered = asked;
     asked = std::min(ids.size(), static_cast<std::size_t>(k) * kExportIdsPerRequest);
     if (n > 1)
-      ctx.ui.set_text(kStatusLabel,
-                      progress_text(running, static_cast<std::size_t>(k), static_cast<std::size_t>(n)));
+      ctx.controls.set_text(kStatusLabel,
+                            progress_text(running, static_cast<std::size_t>(k), static_cast<std::size_t>(n)));
     if (progress) {
       const auto done = std::lower_bound(waiting.begin(), waiting.end(), answered) - waiting.begin();
       progress->show(settled_before + static_cast<int>(done));
@@ -332,7 +332,7 @@ ExportRecords export_links(Context& ctx, std::vector<Pending>& links, std::strin
   const bool stopped = result.stopped || ctx.state.verification == VerificationEnd::Stopped;
   result.stopped = stopped;
   // The export's rows, for display in the hidden result list.
-  ctx.ui.rows_clear(kResultList);
+  ctx.controls.rows_clear(kResultList);
   append_result_rows(ctx, result.records);
 
   const auto index = records_by_id(result.records);
@@ -376,26 +376,26 @@ void convert_rows(Context& ctx, bool failed_only) {
   const JobScope job(ctx.state, JobKind::kConversion);
   if (!job.began()) return;
   if (!login_step(ctx)) return;
-  if (ctx.ui.cell(kLinkList, 0, link_list::kLink).empty()) {
-    ctx.ui.message("请添加淘宝链接数据");
+  if (ctx.controls.cell(kLinkList, 0, link_list::kLink).empty()) {
+    ctx.dialogs.message("请添加淘宝链接数据");
     return;
   }
 
   // A retry keeps the rows already converted; the converted list must then
   // be in step with the link list, else everything is converted again.
-  const int count = ctx.ui.row_count(kLinkList);
-  const bool retry = failed_only && ctx.ui.row_count(kConvertedList) == count;
+  const int count = ctx.controls.row_count(kLinkList);
+  const bool retry = failed_only && ctx.controls.row_count(kConvertedList) == count;
   std::vector<int> rows;
   std::vector<Text> texts;
   rows.reserve(static_cast<std::size_t>(count));
   texts.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
-    if (retry && ctx.ui.cell(kConvertedList, i, converted_list::kStatus) == kConverted) continue;
+    if (retry && ctx.controls.cell(kConvertedList, i, converted_list::kStatus) == kConverted) continue;
     rows.push_back(i);
-    texts.push_back(ctx.ui.cell(kLinkList, i, link_list::kLink));
+    texts.push_back(ctx.controls.cell(kLinkList, i, link_list::kLink));
   }
   if (rows.empty()) {
-    ctx.ui.message("没有需要重试的链接：每个链接都已转换。");
+    ctx.dialogs.message("没有需要重试的链接：每个链接都已转换。");
     return;
   }
 
@@ -420,20 +420,20 @@ void convert_rows(Context& ctx, bool failed_only) {
   // a row that failed shows its status and no link. The title the link came
   // with stays; the export's fills only a row that had none.
   if (!retry) {
-    ctx.ui.rows_clear(kConvertedList);
-    for (int i = 0; i < count; ++i) ctx.ui.insert_row(kConvertedList);
+    ctx.controls.rows_clear(kConvertedList);
+    for (int i = 0; i < count; ++i) ctx.controls.insert_row(kConvertedList);
   }
   for (std::size_t k = 0; k < rows.size(); ++k) {
     const int row = rows[k];
     const Pending& p = links[k];
-    Text title = ctx.ui.cell(kLinkList, row, link_list::kTitle);
+    Text title = ctx.controls.cell(kLinkList, row, link_list::kTitle);
     if (title.empty()) title = p.export_title;
-    ctx.ui.set_cell(kConvertedList, row, converted_list::kAffiliateLink, p.affiliate_link);
-    ctx.ui.set_cell(kConvertedList, row, converted_list::kTitle, title);
-    ctx.ui.set_cell(kConvertedList, row, converted_list::kStatus, Text(p.status));
-    ctx.ui.set_cell(kLinkList, row, link_list::kStatus, Text(p.status));
+    ctx.controls.set_cell(kConvertedList, row, converted_list::kAffiliateLink, p.affiliate_link);
+    ctx.controls.set_cell(kConvertedList, row, converted_list::kTitle, title);
+    ctx.controls.set_cell(kConvertedList, row, converted_list::kStatus, Text(p.status));
+    ctx.controls.set_cell(kLinkList, row, link_list::kStatus, Text(p.status));
   }
-  ctx.ui.set_text(kStatusLabel, stopped ? "转换已停止" : "转换完成");
+  ctx.controls.set_text(kStatusLabel, stopped ? "转换已停止" : "转换完成");
 
   // The counts, and the links that failed.
   std::map<std::string_view, int> tally;
@@ -458,7 +458,7 @@ void convert_rows(Context& ctx, bool failed_only) {
   const Text reason = result.outcome != ConvertOutcome::Converted
                           ? export_failure(ctx, result.outcome, kNothingConverted)
                           : export_failure(ctx, result.first_failure, "部分链接没有转换");
-  ctx.ui.message(
+  ctx.dialogs.message(
       joined_lines({stopped ? Text("转换已停止，没有转换的链接可以重试。") : Text(), reason, summary,
                     result.lossy_cells > 0 ? lossy_message(result.lossy_cells) : Text()}));
 }
@@ -485,10 +485,10 @@ void convert_single(Context& ctx) {
   const JobScope job(ctx.state, JobKind::kConversion);
   if (!job.began()) return;
   if (!login_step(ctx)) return;
-  const Text text = ctx.ui.text(kSingleLinkBox);
+  const Text text = ctx.controls.text(kSingleLinkBox);
   if (text.empty()) {
-    ctx.ui.set_text(kSingleResultBox, {});
-    ctx.ui.message("请输入要转换的淘宝链接");
+    ctx.controls.set_text(kSingleResultBox, {});
+    ctx.dialogs.message("请输入要转换的淘宝链接");
     return;
   }
 
@@ -503,14 +503,14 @@ void convert_single(Context& ctx) {
   if (links.empty()) links.push_back({trimmed, {}, {}, {}, {}, {}});
 
   find_ids(ctx, links);
-  ctx.ui.set_text(kStatusLabel, {});
+  ctx.controls.set_text(kStatusLabel, {});
   if (bare && !links[0].status.empty()) {
-    ctx.ui.set_text(kSingleResultBox, {});
-    ctx.ui.message(single_refusal(text, links[0].status, links[0].failure));
+    ctx.controls.set_text(kSingleResultBox, {});
+    ctx.dialogs.message(single_refusal(text, links[0].status, links[0].failure));
     return;
   }
   const ExportRecords result = export_links(ctx, links, "正在转换中。。。");
-  ctx.ui.set_text(kStatusLabel, "转换完成");
+  ctx.controls.set_text(kStatusLabel, "转换完成");
   const Text lossy = result.lossy_cells > 0 ? lossy_message(result.lossy_cells) : Text();
 
   if (bare) {
@@ -525,9 +525,9 @@ void convert_single(Context& ctx) {
     } else if (p.status == kNoUsableLink) {
       failure = "没有转换：导出的表格里这个商品的推广链接是空的或不是网址。";
     }
-    ctx.ui.set_text(kSingleResultBox, p.affiliate_link);
+    ctx.controls.set_text(kSingleResultBox, p.affiliate_link);
     const Text report = joined_lines({failure, lossy});
-    if (!report.empty()) ctx.ui.message(report);
+    if (!report.empty()) ctx.dialogs.message(report);
     return;
   }
 
@@ -549,7 +549,7 @@ void convert_single(Context& ctx) {
     }
   }
   out.append(text, copied);
-  ctx.ui.set_text(kSingleResultBox, converted > 0 ? out : Text());
+  ctx.controls.set_text(kSingleResultBox, converted > 0 ? out : Text());
 
   Text list;
   if (!failed.empty()) {
@@ -562,7 +562,7 @@ void convert_single(Context& ctx) {
                           ? export_failure(ctx, result.first_failure, "部分链接没有转换")
                           : export_failure(ctx, result.outcome, kNothingConverted);
   const Text report = joined_lines({reason, list, lossy});
-  if (!report.empty()) ctx.ui.message(report);
+  if (!report.empty()) ctx.dialogs.message(report);
 }
 
 void convert_batch(Context& ctx) { convert_rows(ctx, false); }
@@ -572,52 +572,52 @@ void retry_failed_links(Context& ctx) { convert_rows(ctx, true); }
 void import_link_file(Context& ctx) {
   const JobScope job(ctx.state, JobKind::kImport);
   if (!job.began()) return;
-  const std::optional<Text> path = ctx.ui.choose_open_file(ctx.run_directory, "*.txt");
+  const std::optional<Text> path = ctx.dialogs.choose_open_file(ctx.run_directory, "*.txt");
   if (!path) return;
   const std::optional<Bytes> content = ctx.files.read(*path);
   if (!content) {
-    ctx.ui.message(text_concat("无法读取链接文件：", *path));
+    ctx.dialogs.message(text_concat("无法读取链接文件：", *path));
     return;
   }
   int unmappable = 0;
   const LinkFileRows file = parse_link_file(link_file_text(ctx, *content, unmappable));
   if (file.rows.empty()) {
-    ctx.ui.message("链接文件里没有找到链接，链接列表没有改变。");
+    ctx.dialogs.message("链接文件里没有找到链接，链接列表没有改变。");
     return;
   }
 
   // The converted list goes with the links it was made from.
-  ctx.ui.rows_clear(kConvertedList);
-  ctx.ui.rows_clear(kLinkList);
+  ctx.controls.rows_clear(kConvertedList);
+  ctx.controls.rows_clear(kLinkList);
   for (const LinkRow& link : file.rows) {
-    const int row = ctx.ui.insert_row(kLinkList);
-    ctx.ui.set_cell(kLinkList, row, link_list::kLink, link.link);
-    ctx.ui.set_cell(kLinkList, row, link_list::kTitle, link.title);
+    const int row = ctx.controls.insert_row(kLinkList);
+    ctx.controls.set_cell(kLinkList, row, link_list::kLink, link.link);
+    ctx.controls.set_cell(kLinkList, row, link_list::kTitle, link.title);
   }
   const Text report =
       joined_lines({file.lines_without_link.empty() ? Text() : skipped_lines_message(file.lines_without_link),
                     unmappable > 0 ? text_concat("链接文件里有", number_to_text(unmappable),
                                                  "个字符GBK无法显示，已显示为“?”。")
                                    : Text()});
-  if (!report.empty()) ctx.ui.message(report);
+  if (!report.empty()) ctx.dialogs.message(report);
 }
 
 void save_converted_links(Context& ctx) {
   // The converted rows; the others are in the table only, with their status.
   std::vector<LinkRow> links;
-  const int rows = ctx.ui.row_count(kConvertedList);
+  const int rows = ctx.controls.row_count(kConvertedList);
   for (int r = 0; r < rows; ++r) {
-    Text link = ctx.ui.cell(kConvertedList, r, converted_list::kAffiliateLink);
+    Text link = ctx.controls.cell(kConvertedList, r, converted_list::kAffiliateLink);
     if (is_usable_link(link))
-      links.push_back({std::move(link), ctx.ui.cell(kConvertedList, r, converted_list::kTitle)});
+      links.push_back({std::move(link), ctx.controls.cell(kConvertedList, r, converted_list::kTitle)});
   }
   if (links.empty()) {
-    ctx.ui.message("没有可以保存的淘宝客链接，请先转换。");
+    ctx.dialogs.message("没有可以保存的淘宝客链接，请先转换。");
     return;
   }
   // The dialog adds the chosen format's extension to a bare name before it
   // asks about replacing a file, so the name it gives is written as it is.
-  const std::optional<Text> chosen = ctx.ui.choose_save_file(ctx.run_directory, Text(kSaveFilters));
+  const std::optional<Text> chosen = ctx.dialogs.choose_save_file(ctx.run_directory, Text(kSaveFilters));
   if (!chosen || chosen->empty()) return;
   const Text& path = *chosen;
 
@@ -630,7 +630,7 @@ void save_converted_links(Context& ctx) {
     bytes = text_to_bytes(write_link_file(links, broken_cells));
   }
   if (!ctx.files.write(path, bytes)) {
-    ctx.ui.message(text_concat("保存失败，无法写入文件：", path));
+    ctx.dialogs.message(text_concat("保存失败，无法写入文件：", path));
     return;
   }
   Text report =
@@ -638,7 +638,7 @@ void save_converted_links(Context& ctx) {
   if (broken_cells > 0)
     report += text_concat("\r\n其中", number_to_text(broken_cells),
                           "个单元格含有分隔符文字，链接文件装不下，保存时已把分隔符文字拆开。");
-  ctx.ui.message(report);
+  ctx.dialogs.message(report);
 }
 
 }  // namespace pagloom

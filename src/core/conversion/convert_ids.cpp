@@ -18,7 +18,7 @@ constexpr int kMaxDownloadPasses = 3;
 // The number of ids to send: 编辑框7 truncated toward zero, kept within
 // [0, kMaxExportIds] so that a mistyped count cannot build a giant address.
 int id_count(const Context& ctx) {
-  return std::min(text_to_count(ctx.ui.text(kProductCountBox)), kMaxExportIds);
+  return std::min(text_to_count(ctx.controls.text(kProductCountBox)), kMaxExportIds);
 }
 
 // True when the bytes start like a web page rather than a workbook: the
@@ -54,9 +54,9 @@ Text export_field(const std::vector<Text>& record, std::size_t index) {
 
 std::vector<Text> export_ids(const Context& ctx) {
   // Row 0 always, then rows 1..N-1: a count of 0 or 1 still sends row 0.
-  std::vector<Text> ids{ctx.ui.cell(kWorkingList, 0, working_list::kItemId)};
+  std::vector<Text> ids{ctx.controls.cell(kWorkingList, 0, working_list::kItemId)};
   const int n = id_count(ctx);
-  for (int r = 1; r <= n - 1; ++r) ids.push_back(ctx.ui.cell(kWorkingList, r, working_list::kItemId));
+  for (int r = 1; r <= n - 1; ++r) ids.push_back(ctx.controls.cell(kWorkingList, r, working_list::kItemId));
   return ids;
 }
 
@@ -74,7 +74,7 @@ ExportRecords export_records(Context& ctx, const std::vector<Text>& ids) {
   for (int pass = 0; pass < kMaxDownloadPasses && !written; ++pass) {
     // The pause is for the holder of the file to let go, so it is spent
     // only before another try.
-    if (pass > 0) ctx.ui.sleep(100);
+    if (pass > 0) ctx.clock.sleep(100);
     answer = download_answer(ctx, address);
     written = ctx.files.write(path, answer.body);
   }
@@ -123,7 +123,7 @@ ExportRecords export_records_in_batches(Context& ctx, const std::vector<Text>& i
   bool failed = false;
   for (int k = 0; k < requests; ++k) {
     // Between two exports nothing else lets a stop reach the job.
-    ctx.ui.run_pending();
+    ctx.clock.run_pending();
     if (ctx.state.stop_requested != 0) {
       joined.stopped = true;
       break;
@@ -150,11 +150,12 @@ ExportRecords export_records_in_batches(Context& ctx, const std::vector<Text>& i
 
 void append_result_rows(Context& ctx, const std::vector<std::vector<Text>>& records) {
   for (const auto& record : records) {
-    const int m = ctx.ui.insert_row(kResultList);
-    ctx.ui.set_cell(kResultList, m, result_list::kNumber, number_to_text(m + 1));
-    ctx.ui.set_cell(kResultList, m, result_list::kTitle, export_field(record, kExportTitleField));
-    ctx.ui.set_cell(kResultList, m, result_list::kAffiliateLink, export_field(record, kExportLinkField));
-    ctx.ui.set_cell(kResultList, m, result_list::kExtra, export_field(record, kExportExtraField));
+    const int m = ctx.controls.insert_row(kResultList);
+    ctx.controls.set_cell(kResultList, m, result_list::kNumber, number_to_text(m + 1));
+    ctx.controls.set_cell(kResultList, m, result_list::kTitle, export_field(record, kExportTitleField));
+    ctx.controls.set_cell(kResultList, m, result_list::kAffiliateLink,
+                          export_field(record, kExportLinkField));
+    ctx.controls.set_cell(kResultList, m, result_list::kExtra, export_field(record, kExportExtraField));
   }
 }
 

@@ -91,14 +91,14 @@ AffiliateLinks affiliate_links_for_page(Context& ctx, std::string_view loop_code
         return links;
       }
       if (attempt == kExportRetries || ctx.state.stop_requested != 0) break;
-      ctx.ui.delay(kExportRetryPauseMs);
+      ctx.clock.delay(kExportRetryPauseMs);
     }
     if (ctx.state.verification != VerificationEnd::None) {
       links.stopped = true;
       return links;
     }
     if (!failure.empty()) {
-      ctx.ui.append_log(text_concat("推广链接导出失败（", failure, "），已用商品网址代替\r\n"));
+      ctx.controls.append(kLogBox, text_concat("推广链接导出失败（", failure, "），已用商品网址代替\r\n"));
       continue;
     }
     for (const auto& record : result.records) {
@@ -117,10 +117,11 @@ AffiliateLinks affiliate_links_for_page(Context& ctx, std::string_view loop_code
   const int missing = static_cast<int>(item_ids.size()) - converted;
   // The count of links first, then the products that fell back; both stand
   // before the keyword's end line.
-  if (requested) ctx.ui.append_log(text_concat("已取得", number_to_text(converted), "个推广链接\r\n"));
+  if (requested)
+    ctx.controls.append(kLogBox, text_concat("已取得", number_to_text(converted), "个推广链接\r\n"));
   if (missing > 0)
-    ctx.ui.append_log(
-        text_concat("有", number_to_text(missing), "个商品没有取得推广链接，已用商品网址代替\r\n"));
+    ctx.controls.append(
+        kLogBox, text_concat("有", number_to_text(missing), "个商品没有取得推广链接，已用商品网址代替\r\n"));
   return links;
 }
 

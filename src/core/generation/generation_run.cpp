@@ -86,29 +86,29 @@ bool stop_seen(const Context& ctx) { return ctx.state.stop_requested != 0; }
 // Appends `line` at the start of a line of the log box, after the line break
 // that the previous text may lack.
 void append_own_line(Context& ctx, std::string_view line) {
-  const Text log = ctx.ui.text(kLogBox);
-  if (!log.empty() && !log.ends_with("\r\n")) ctx.ui.append_log("\r\n");
-  ctx.ui.append_log(Text(line));
+  const Text log = ctx.controls.text(kLogBox);
+  if (!log.empty() && !log.ends_with("\r\n")) ctx.controls.append(kLogBox, "\r\n");
+  ctx.controls.append(kLogBox, Text(line));
 }
 
 // The session ended during the run: shows the login page and probes every
 // few seconds, inside delays so that the window stays usable, until a new
 // login, a stop or the time limit.
 RunEnd wait_for_login(Context& ctx) {
-  ctx.ui.append_log("阿里妈妈登录已失效，请在登录页重新登录，登录后自动继续。\r\n");
+  ctx.controls.append(kLogBox, "阿里妈妈登录已失效，请在登录页重新登录，登录后自动继续。\r\n");
   mark_logged_out(ctx);
   open_login_page(ctx);
-  const long long since = ctx.ui.tick_ms();
+  const long long since = ctx.clock.tick_ms();
   for (;;) {
-    ctx.ui.delay(kLoginProbeIntervalMs);
+    ctx.clock.delay(kLoginProbeIntervalMs);
     if (stop_seen(ctx)) return RunEnd::Stopped;
     if (confirm_login(ctx)) {
       show_log_page(ctx);
-      ctx.ui.append_log("已重新登录，继续生成。\r\n");
+      ctx.controls.append(kLogBox, "已重新登录，继续生成。\r\n");
       return RunEnd::Finished;
     }
-    if (ctx.ui.tick_ms() - since >= kLoginWaitMs) {
-      ctx.ui.append_log("等待登录超时，生成已停止。\r\n");
+    if (ctx.clock.tick_ms() - since >= kLoginWaitMs) {
+      ctx.controls.append(kLogBox, "等待登录超时，生成已停止。\r\n");
       return RunEnd::TimedOut;
     }
   }
@@ -126,8 +126,9 @@ RunEnd run_keyword(Context& ctx, const RunInputs& run, const Text& keyword, Tall
   // again, a few times at most.
   const auto after_new_login = [&]() -> RunEnd {
     if (redone == kMaxRedone) {
-      ctx.ui.append_log(text_concat("关键词\"", keyword, "\"重新登录后已重做", number_to_text(kMaxRedone),
-                                    "次，登录仍然失效，生成已停止。\r\n"));
+      ctx.controls.append(kLogBox,
+                          text_concat("关键词\"", keyword, "\"重新登录后已重做", number_to_text(kMaxRedone),
+                                      "次，登录仍然失效，生成已停止。\r\n"));
       return RunEnd::TimedOut;
     }
     ++redone;
@@ -135,7 +136,7 @@ RunEnd run_keyword(Context& ctx, const RunInputs& run, const Text& keyword, Tall
   };
   // The keyword ends without a page: the log says why.
   const auto failed = [&](std::string_view why) {
-    ctx.ui.append_log(text_concat(why, "，未生成页面\r\n"));
+    ctx.controls.append(kLogBox, text_concat(why, "，未生成页面\r\n"));
     ++tally.failed;
     return RunEnd::Finished;
   };
@@ -152,17 +153,18 @@ RunEnd run_keyword(Context& ctx, const RunInputs& run, const Text& keyword, Tall
         "POST");
     if (ctx.state.verification == VerificationEnd::TimedOut) return RunEnd::TimedOut;
     const Text page = bytes_to_text(answer.body);
-    ctx.ui.delay(200);
-    ctx.ui.append_log(text_concat("正在", ctx.ui.combo_item(kSortOrderBox, sort_order), "搜寻。。。\r\n"));
+    ctx.clock.delay(200);
+    ctx.controls.append(
+        kLogBox, text_concat("正在", ctx.controls.combo_item(kSortOrderBox, sort_order), "搜寻。。。\r\n"));
     if (stop_seen(ctx)) return RunEnd::Stopped;
     // A search that failed says nothing of the keyword's products.
     if (answer.failed()) return failed(text_concat("推广商品搜索失败（", answer.failure, "）"));
 
     collect_promotion_list(ctx, page);
-    ctx.ui.delay(500);
-    ctx.ui.append_log("搜寻完毕\r\n");
+    ctx.clock.delay(500);
+    ctx.controls.append(kLogBox, "搜寻完毕\r\n");
 
-    const int found = ctx.ui.row_count(kWorkingList);
+    const int found = ctx.controls.row_count(kWorkingList);
     if (found == 0) {
       // No product at all: the keyword has none, or the search met the
       // login page because the session has ended.
@@ -173,7 +175,7 @@ RunEnd run_keyword(Context& ctx, const RunInputs& run, const Text& keyword, Tall
       if (login.state == LoginState::LoggedIn) {
         // Logged in, yet a login form came back: the search is broken.
         if (looks_like_login_page(page)) return failed("推广商品搜索失败（返回了登录页面）");
-        ctx.ui.append_log(text_concat("没有找到关键词\"", keyword, "\"的商品，未生成页面\r\n"));
+        ctx.controls.append(kLogBox, text_concat("没有找到关键词\"", keyword, "\"的商品，未生成页面\r\n"));
         return RunEnd::Finished;
       }
       const RunEnd again = after_new_login();
@@ -182,18 +184,18 @@ RunEnd run_keyword(Context& ctx, const RunInputs& run, const Text& keyword, Tall
     }
     const int wanted = run.page.product_count;
     if (found < wanted) {
-      ctx.ui.append_log(text_concat("只找到", number_to_text(found), "个商品，少于商品数量",
-                                    number_to_text(wanted), "\r\n"));
+      ctx.controls.append(kLogBox, text_concat("只找到", number_to_text(found), "个商品，少于商品数量",
+                                               number_to_text(wanted), "\r\n"));
     }
     progress.stage = KeywordStage::Listed;
     progress.products = std::min(found, wanted);
     show_run_progress(ctx, progress);
 
     ctx.state.current_keyword = keyword;
-    ctx.ui.delay(200);
-    ctx.ui.delay(500);
-    ctx.ui.append_log("开始搜寻单个宝贝信息。。。。\r\n");
-    ctx.ui.delay(200);
+    ctx.clock.delay(200);
+    ctx.clock.delay(500);
+    ctx.controls.append(kLogBox, "开始搜寻单个宝贝信息。。。。\r\n");
+    ctx.clock.delay(200);
     if (stop_seen(ctx)) return RunEnd::Stopped;
 
     progress.stage = KeywordStage::LookingUp;
@@ -216,20 +218,21 @@ RunEnd run_keyword(Context& ctx, const RunInputs& run, const Text& keyword, Tall
       ++progress.pages;
     }
     if (made.kept_existing) {
-      ctx.ui.append_log(text_concat("关键词\"",
-                                    page_file_name(ctx.state.current_keyword, ctx.state.page_suffix),
-                                    "\"已停止，原有的页面没有替换\r\n"));
+      ctx.controls.append(
+          kLogBox, text_concat("关键词\"", page_file_name(ctx.state.current_keyword, ctx.state.page_suffix),
+                               "\"已停止，原有的页面没有替换\r\n"));
       return RunEnd::Stopped;
     }
     if (made.stopped) {
-      ctx.ui.append_log(text_concat("关键词\"",
-                                    page_file_name(ctx.state.current_keyword, ctx.state.page_suffix),
-                                    "\"已停止，只生成了", number_to_text(made.cards), "个商品\r\n"));
+      ctx.controls.append(
+          kLogBox, text_concat("关键词\"", page_file_name(ctx.state.current_keyword, ctx.state.page_suffix),
+                               "\"已停止，只生成了", number_to_text(made.cards), "个商品\r\n"));
       return RunEnd::Stopped;
     }
-    ctx.ui.delay(100);
-    ctx.ui.append_log(text_concat(
-        "生成关键词\"", page_file_name(ctx.state.current_keyword, ctx.state.page_suffix), "\"完毕\r\n"));
+    ctx.clock.delay(100);
+    ctx.controls.append(
+        kLogBox, text_concat("生成关键词\"", page_file_name(ctx.state.current_keyword, ctx.state.page_suffix),
+                             "\"完毕\r\n"));
     return RunEnd::Finished;
   }
 }
@@ -281,8 +284,8 @@ KeywordList folder_keywords(Context& ctx, std::string_view suffix) {
   const Text name = selected_template_name(ctx);
   KeywordList list;
   if (name.empty() || !ctx.files.is_safe_name(name)) return list;
-  const bool skip_today = ctx.ui.checked(kSkipTodayBox);
-  const LocalTime now = ctx.ui.local_time();
+  const bool skip_today = ctx.controls.checked(kSkipTodayBox);
+  const LocalTime now = ctx.clock.local_time();
   int skipped = 0;
   for (const SitePage& page : list_site_pages(ctx.files, template_folder_path(ctx, name), suffix)) {
     if (skip_today && same_day(page.made, now)) {
@@ -293,7 +296,7 @@ KeywordList folder_keywords(Context& ctx, std::string_view suffix) {
   }
   Text line = text_concat("将更新", number_to_text(static_cast<int>(list.keywords.size())), "个页面");
   if (skipped > 0) line += text_concat("，跳过今天已更新的", number_to_text(skipped), "个");
-  ctx.ui.append_log(text_concat(line, "\r\n"));
+  ctx.controls.append(kLogBox, text_concat(line, "\r\n"));
   return list;
 }
 
@@ -308,21 +311,21 @@ void start_run(Context& ctx, KeywordSource source) {
   if (!job.began()) return;
 
   show_log_page(ctx);
-  ctx.ui.set_text(kLogBox, {});
-  ctx.ui.rows_clear(kWorkingList);
-  ctx.ui.rows_clear(kResultList);
-  ctx.ui.append_log("正在努力采集.......\r\n");
-  ctx.ui.delay(500);
+  ctx.controls.set_text(kLogBox, {});
+  ctx.controls.rows_clear(kWorkingList);
+  ctx.controls.rows_clear(kResultList);
+  ctx.controls.append(kLogBox, "正在努力采集.......\r\n");
+  ctx.clock.delay(500);
   // Read once: the run goes through the keywords of its start.
   const std::string typed_keywords =
-      source == KeywordSource::Typed ? ctx.ui.utf8_text(kKeywordBox) : std::string();
+      source == KeywordSource::Typed ? ctx.controls.utf8_text(kKeywordBox) : std::string();
   if (source == KeywordSource::Typed && !holds_a_keyword(typed_keywords)) {
-    ctx.ui.append_log("请输入查询关键词\r\n");
+    ctx.controls.append(kLogBox, "请输入查询关键词\r\n");
     return;
   }
   // Read once: every page of the run gets the same suffix. Refused before
   // the first request.
-  const std::optional<Text> suffix = page_suffix(ctx.ui.text(kPageSuffixBox));
+  const std::optional<Text> suffix = page_suffix(ctx.controls.text(kPageSuffixBox));
   if (!suffix) {
     append_own_line(ctx, page_suffix_refusal());
     return;
@@ -331,7 +334,7 @@ void start_run(Context& ctx, KeywordSource source) {
   const KeywordList keywords = source == KeywordSource::Typed ? check_keywords(ctx, typed_keywords, *suffix)
                                                               : folder_keywords(ctx, *suffix);
   if (source == KeywordSource::FolderPages && keywords.keywords.empty()) {
-    ctx.ui.append_log(text_concat("模板文件夹里没有需要更新的.", *suffix, "页面\r\n"));
+    ctx.controls.append(kLogBox, text_concat("模板文件夹里没有需要更新的.", *suffix, "页面\r\n"));
     return;
   }
   if (stop_seen(ctx)) {
@@ -340,34 +343,36 @@ void start_run(Context& ctx, KeywordSource source) {
   }
   const LoginProbe login = check_login(ctx);
   if (login.state == LoginState::Unknown) {
-    ctx.ui.append_log(text_concat("无法确认阿里妈妈登录状态（", login.failure, "），请稍后再试\r\n"));
+    ctx.controls.append(kLogBox,
+                        text_concat("无法确认阿里妈妈登录状态（", login.failure, "），请稍后再试\r\n"));
     return;
   }
   if (login.state == LoginState::LoggedOut) {
-    ctx.ui.append_log("请登陆阿里妈妈\r\n");
+    ctx.controls.append(kLogBox, "请登陆阿里妈妈\r\n");
     return;
   }
-  const Text count = ctx.ui.text(kProductCountBox);
+  const Text count = ctx.controls.text(kProductCountBox);
   if (count.empty()) {
-    ctx.ui.append_log("请输入生成宝贝的数量\r\n");
+    ctx.controls.append(kLogBox, "请输入生成宝贝的数量\r\n");
     return;
   }
   // Zero, a negative count or text would write pages without products over
   // good ones.
   const std::optional<int> wanted = positive_count(count);
   if (!wanted) {
-    ctx.ui.append_log("商品数量必须是大于0的整数\r\n");
+    ctx.controls.append(kLogBox, "商品数量必须是大于0的整数\r\n");
     return;
   }
   RunInputs run;
-  run.sort_order = ctx.ui.combo_index(kSortOrderBox);
+  run.sort_order = ctx.controls.combo_index(kSortOrderBox);
   if (!has_sort_key(run.sort_order)) {
-    ctx.ui.append_log(Text(kNoSortOrder));
+    ctx.controls.append(kLogBox, Text(kNoSortOrder));
     return;
   }
   // Last of the checks: a broken template stops the run before any search.
   if (!check_selected_template(ctx)) return;
-  for (const RefusedKeyword& refused : keywords.refused) ctx.ui.append_log(refused_keyword_line(refused));
+  for (const RefusedKeyword& refused : keywords.refused)
+    ctx.controls.append(kLogBox, refused_keyword_line(refused));
   // The run's own copy of its inputs: the template as saved, not the editor.
   run.keywords = keywords;
   run.page.template_name = selected_template_name(ctx);

@@ -27,9 +27,9 @@ struct ProductRow {
 };
 
 ProductRow read_row(const Context& ctx, int row) {
-  return {ctx.ui.cell(kWorkingList, row, working_list::kItemId),
-          ctx.ui.cell(kWorkingList, row, working_list::kTitle),
-          ctx.ui.cell(kWorkingList, row, working_list::kMerchant)};
+  return {ctx.controls.cell(kWorkingList, row, working_list::kItemId),
+          ctx.controls.cell(kWorkingList, row, working_list::kTitle),
+          ctx.controls.cell(kWorkingList, row, working_list::kMerchant)};
 }
 
 // An address of another site for the page: only a web address, escaped;
@@ -37,7 +37,8 @@ ProductRow read_row(const Context& ctx, int row) {
 Text page_address_of(Context& ctx, std::string_view title, std::string_view what, std::string_view address) {
   if (std::optional<Text> safe = html_web_address(address)) return std::move(*safe);
   if (!trim_space(address).empty())
-    ctx.ui.append_log(text_concat("商品\"", title, "\"的", what, "不是http或https网址，已去掉\r\n"));
+    ctx.controls.append(kLogBox,
+                        text_concat("商品\"", title, "\"的", what, "不是http或https网址，已去掉\r\n"));
   return {};
 }
 
@@ -115,12 +116,12 @@ std::optional<ProductDetails> cut_product_details(std::string_view page, std::st
   return d;
 }
 
-int product_count(const Context& ctx) { return text_to_count(ctx.ui.text(kProductCountBox)); }
+int product_count(const Context& ctx) { return text_to_count(ctx.controls.text(kProductCountBox)); }
 
 KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs,
                                      const std::function<void(int done)>& on_product) {
   KeywordPageResult result;
-  const int products = std::min(inputs.product_count, ctx.ui.row_count(kWorkingList));
+  const int products = std::min(inputs.product_count, ctx.controls.row_count(kWorkingList));
   // A product found on the marketplace; its block is made once the affiliate
   // links of the whole page are known.
   struct Card {
@@ -134,7 +135,7 @@ KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs,
       break;
     }
     const ProductRow product = read_row(ctx, row);
-    ctx.ui.append_log(text_concat("开始搜寻", product.title, "的信息\r\n"));
+    ctx.controls.append(kLogBox, text_concat("开始搜寻", product.title, "的信息\r\n"));
     const WebAnswer answer = fetch_answer(
         ctx,
         text_concat(ctx.endpoints.marketplace_host, "/search?q=", percent_encode_query_value(product.title)),
@@ -146,7 +147,7 @@ KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs,
       break;
     }
     const Text page = bytes_to_text(answer.body);
-    ctx.ui.delay(200);
+    ctx.clock.delay(200);
     if (answer.failed() || looks_like_login_page(page)) {
       // Without this product's listing the page would be thinner than the
       // one it replaces: none is written.
@@ -155,13 +156,13 @@ KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs,
       return result;
     }
     const std::optional<ProductDetails> details = cut_product_details(page, product.item_id);
-    ctx.ui.delay(200);
-    ctx.ui.append_log(text_concat("搜寻", product.title, "完毕\r\n"));
+    ctx.clock.delay(200);
+    ctx.controls.append(kLogBox, text_concat("搜寻", product.title, "完毕\r\n"));
     if (on_product) on_product(row + 1);
     if (!details) {
       // Cut from some other stretch of the page, its details would belong
       // to another product.
-      ctx.ui.append_log(text_concat("没有在淘宝搜索结果里找到", product.title, "，已跳过\r\n"));
+      ctx.controls.append(kLogBox, text_concat("没有在淘宝搜索结果里找到", product.title, "，已跳过\r\n"));
       continue;
     }
     auto [row_fields, detail_fields] = safe_fields(ctx, product, *details);
@@ -199,7 +200,7 @@ KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs,
   }
 
   // The time the page is made, the same in every part of it.
-  const LocalTime made = ctx.ui.local_time();
+  const LocalTime made = ctx.clock.local_time();
   const Text stamp = minute_stamp(made);
   Text blocks;
   for (std::size_t i = 0; i < cards.size(); ++i) {
@@ -214,8 +215,8 @@ KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs,
       text_concat(frame(inputs.head), blocks, frame(inputs.tail), page_record_line({result.cards, made}));
   result.written = write_page(ctx, inputs.template_name, page);
   if (!result.written) {
-    ctx.ui.delay(200);
-    ctx.ui.append_log(Text(kWriteFailed));
+    ctx.clock.delay(200);
+    ctx.controls.append(kLogBox, Text(kWriteFailed));
   }
   return result;
 }

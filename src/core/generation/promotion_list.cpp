@@ -68,7 +68,7 @@ void collect_promotion_list(Context& ctx, std::string_view page) {
   }
   const bool cut = entries.size() > kMaxPromotionEntries;
 
-  ctx.ui.rows_clear(kWorkingList);
+  ctx.controls.rows_clear(kWorkingList);
   // The entry block is extract_between(page, "onerror", "J_WangWang", p),
   // taken as a view so that no entry copies the rest of the page, and cut
   // short at the first entry that begins after the block's start: a block
@@ -106,18 +106,19 @@ void collect_promotion_list(Context& ctx, std::string_view page) {
       previous_block = block;
       have_row = true;
     }
-    const int index = ctx.ui.insert_row(kWorkingList);
-    ctx.ui.set_cell(kWorkingList, index, working_list::kItemId, row.item_id);
-    ctx.ui.set_cell(kWorkingList, index, working_list::kTitle, row.title);
-    ctx.ui.set_cell(kWorkingList, index, working_list::kMerchant, row.merchant);
+    const int index = ctx.controls.insert_row(kWorkingList);
+    ctx.controls.set_cell(kWorkingList, index, working_list::kItemId, row.item_id);
+    ctx.controls.set_cell(kWorkingList, index, working_list::kTitle, row.title);
+    ctx.controls.set_cell(kWorkingList, index, working_list::kMerchant, row.merchant);
     if (ctx.state.stop_requested != 0) break;
   }
   if (cut) {
-    ctx.ui.append_log(text_concat("推广搜索结果超过", number_to_text(static_cast<int>(kMaxPromotionEntries)),
-                                  "个商品，只读取前", number_to_text(static_cast<int>(kMaxPromotionEntries)),
-                                  "个\r\n"));
+    ctx.controls.append(
+        kLogBox,
+        text_concat("推广搜索结果超过", number_to_text(static_cast<int>(kMaxPromotionEntries)),
+                    "个商品，只读取前", number_to_text(static_cast<int>(kMaxPromotionEntries)), "个\r\n"));
   }
-  ctx.ui.sleep(200);
+  ctx.clock.sleep(200);
 }
 
 }  // namespace pagloom

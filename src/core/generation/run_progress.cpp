@@ -65,8 +65,8 @@ Text run_progress_label(const RunProgress& p, long long request_ms) {
 }
 
 void show_run_progress(Context& ctx, const RunProgress& progress) {
-  ctx.ui.show_progress(progress.keywords_done, progress.keywords,
-                       run_progress_label(progress, average_request_ms(ctx.state.request_times)));
+  ctx.controls.show_progress(progress.keywords_done, progress.keywords,
+                             run_progress_label(progress, average_request_ms(ctx.state.request_times)));
 }
 
 }  // namespace pagloom

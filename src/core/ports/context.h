@@ -12,13 +12,15 @@
 
 #include <optional>
 
+#include "ports/clock.h"
+#include "ports/controls.h"
+#include "ports/dialogs.h"
 #include "ports/endpoints.h"
 #include "ports/file_system.h"
 #include "ports/http.h"
 #include "ports/jobs.h"
 #include "ports/spreadsheet.h"
 #include "ports/text_codec.h"
-#include "ports/ui.h"
 #include "text/text.h"
 
 namespace pagloom {
@@ -55,7 +57,11 @@ struct SharedState {
 };
 
 struct Context {
-  Ui& ui;
+  // The window, through three seams: its controls, its waits and clock, and
+  // the dialogs it opens.
+  Controls& controls;
+  Clock& clock;
+  Dialogs& dialogs;
   FileSystem& files;
   Http& http;
   Spreadsheet& spreadsheet;

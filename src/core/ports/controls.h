@@ -1,14 +1,20 @@
 // The window's controls as the commands know them: one role name for every
 // control the core reads or writes, the columns of its lists and the pages of
-// its tab controls. The values are the controls' object names (GBK), defined
-// in controls.cpp, since core headers hold ASCII literals only.
+// its tab controls, and the Controls port through which the commands read and
+// write them. The roles' values are the controls' object names (GBK), defined
+// in controls.cpp, since core headers hold ASCII literals only. Every text
+// crossing the port is GBK bytes; the Qt implementation converts at the
+// boundary.
 //
 // The window is also the commands' shared data: the lists and fields below
 // carry data from one command to the next (see context.h). Each role says
 // which commands write it and which read it.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "text/text.h"
 
 namespace pagloom {
 
@@ -114,5 +120,64 @@ enum InnerPage : int {
 // Pages of kTopTabs.
 inline constexpr int kGenerationTab = 0;
 inline constexpr int kConversionTab = 1;
+
+// The controls of the window. The log (kLogBox) is a multi-line text box like
+// the others: a job writes it with append(). The status bar is a control too,
+// shown only while a job runs, so its display is here as well.
+class Controls {
+ public:
+  virtual ~Controls() = default;
+
+  // Caption or content of an edit box, label, button or radio button.
+  [[nodiscard]] virtual Text text(std::string_view control) const = 0;
+  // The same text in UTF-8, line breaks as text() gives them, for a text that
+  // may hold characters GBK cannot (which text() gives as "?").
+  [[nodiscard]] virtual std::string utf8_text(std::string_view control) const = 0;
+  virtual void set_text(std::string_view control, const Text& text) = 0;
+  // Appends to a multi-line text box (the log box kLogBox), moves the caret
+  // to the end and scrolls it into view. No line break is added.
+  virtual void append(std::string_view control, const Text& text) = 0;
+  virtual void set_enabled(std::string_view control, bool enabled) = 0;
+  // Whether a tick box is ticked.
+  [[nodiscard]] virtual bool checked(std::string_view control) const = 0;
+
+  // The status bar along the window's foot (状态栏1), shown only while a job
+  // runs: show_progress() shows it with the bar 进度条1 at `value` of
+  // `maximum` and the label 标签进度 reading `label`; hide_progress() hides it.
+  virtual void show_progress(int value, int maximum, const Text& label) = 0;
+  virtual void hide_progress() = 0;
+
+  // Tab controls (kTopTabs, kInnerPages). Page numbers count from 0; a
+  // number out of range is brought to the nearest page.
+  virtual void set_page(std::string_view control, int page) = 0;
+  [[nodiscard]] virtual int page(std::string_view control) const = 0;
+
+  // The list box kTemplateList. Selecting by index does not count as a user
+  // selection; an index out of range selects nothing and changes nothing.
+  virtual void list_clear(std::string_view control) = 0;
+  virtual int list_add(std::string_view control, const Text& item) = 0;
+  virtual void list_select(std::string_view control, int index) = 0;
+  [[nodiscard]] virtual int list_selected(std::string_view control) const = 0;  // -1 when none
+  [[nodiscard]] virtual Text list_item(std::string_view control, int index) const = 0;
+
+  // The combo box kSortOrderBox: the current entry index, -1 when the typed
+  // text matches no entry; and an entry's text.
+  [[nodiscard]] virtual int combo_index(std::string_view control) const = 0;
+  virtual void set_combo_index(std::string_view control, int index) = 0;
+  [[nodiscard]] virtual Text combo_item(std::string_view control, int index) const = 0;
+
+  // Report-style list views. A missing row or column reads as the empty text;
+  // setting one does nothing.
+  virtual void rows_clear(std::string_view control) = 0;
+  [[nodiscard]] virtual int row_count(std::string_view control) const = 0;
+  virtual int insert_row(std::string_view control) = 0;  // index of the new last row
+  virtual void set_cell(std::string_view control, int row, int column, const Text& text) = 0;
+  [[nodiscard]] virtual Text cell(std::string_view control, int row, int column) const = 0;
+
+  // HTML viewers: start loading an address or a local file path and return at
+  // once; the address of the document shown (empty before any navigation).
+  virtual void navigate(std::string_view viewer, const Text& address) = 0;
+  [[nodiscard]] virtual Text current_address(std::string_view viewer) const = 0;
+};
 
 }  // namespace pagloom

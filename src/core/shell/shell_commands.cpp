@@ -10,42 +10,42 @@ Text member_centre_address(std::string_view host) { return text_concat(host, "/m
 
 void start_up(Context& ctx) {
   scan_templates(ctx);
-  ctx.ui.set_combo_index(kSortOrderBox, 0);
+  ctx.controls.set_combo_index(kSortOrderBox, 0);
   show_instructions_page(ctx);
   ctx.state.stop_requested = 0;
 }
 
 void show_instructions_page(Context& ctx) {
-  ctx.ui.set_page(kInnerPages, kInstructionsPage);
-  ctx.ui.navigate(kHelpViewer, ctx.endpoints.help_page);
+  ctx.controls.set_page(kInnerPages, kInstructionsPage);
+  ctx.controls.navigate(kHelpViewer, ctx.endpoints.help_page);
 }
 
-void show_log_page(Context& ctx) { ctx.ui.set_page(kInnerPages, kLogPage); }
+void show_log_page(Context& ctx) { ctx.controls.set_page(kInnerPages, kLogPage); }
 
 void open_login_page(Context& ctx) {
-  ctx.ui.set_page(kInnerPages, kLoginPage);
-  ctx.ui.navigate(kLoginViewer, member_centre_address(ctx.endpoints.member_centre_host));
+  ctx.controls.set_page(kInnerPages, kLoginPage);
+  ctx.controls.navigate(kLoginViewer, member_centre_address(ctx.endpoints.member_centre_host));
 }
 
 void refresh_member_centre(Context& ctx) {
   // A job may be showing a verification or login page there for the user
   // to answer, and the tabs stay usable during a job.
   if (ctx.state.job) return;
-  if (ctx.ui.page(kTopTabs) == 1) {
-    ctx.ui.navigate(kLoginViewer, member_centre_address(ctx.endpoints.service_host));
+  if (ctx.controls.page(kTopTabs) == 1) {
+    ctx.controls.navigate(kLoginViewer, member_centre_address(ctx.endpoints.service_host));
   }
 }
 
 void request_stop(Context& ctx) { ctx.state.stop_requested = 1; }
 
 void mark_logged_in(Context& ctx) {
-  ctx.ui.set_text(kLoginButton, "登陆成功");
-  ctx.ui.set_enabled(kLoginButton, false);
+  ctx.controls.set_text(kLoginButton, "登陆成功");
+  ctx.controls.set_enabled(kLoginButton, false);
 }
 
 void mark_logged_out(Context& ctx) {
-  ctx.ui.set_text(kLoginButton, "登陆阿里妈妈");
-  ctx.ui.set_enabled(kLoginButton, true);
+  ctx.controls.set_text(kLoginButton, "登陆阿里妈妈");
+  ctx.controls.set_enabled(kLoginButton, true);
 }
 
 bool confirm_login(Context& ctx) {
@@ -67,11 +67,11 @@ LoginProbe check_login(Context& ctx) {
 void open_hyperlink(Context& ctx, std::string_view control) {
   const Endpoints& e = ctx.endpoints;
   if (control == kDownloadLink) {
-    ctx.ui.open_external(e.download_page);
+    ctx.dialogs.open_external(e.download_page);
   } else if (control == kTutorialLink) {
-    ctx.ui.open_external(e.tutorial_page);
+    ctx.dialogs.open_external(e.tutorial_page);
   } else if (control == kLinkRulesLink) {
-    ctx.ui.open_external(e.link_rules_page);
+    ctx.dialogs.open_external(e.link_rules_page);
   }
 }
 

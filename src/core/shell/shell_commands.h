@@ -36,12 +36,12 @@ void request_stop(Context& ctx);            // 按钮5
 void mark_logged_in(Context& ctx);
 void mark_logged_out(Context& ctx);
 
-// Shows nothing itself: hides the status bar (Ui::hide_progress) when it
+// Shows nothing itself: hides the status bar (Controls::hide_progress) when it
 // goes, so that a job's progress goes with the job however it ends.
 class ProgressShown {
  public:
   explicit ProgressShown(Context& ctx) : ctx_(ctx) {}
-  ~ProgressShown() { ctx_.ui.hide_progress(); }
+  ~ProgressShown() { ctx_.controls.hide_progress(); }
   ProgressShown(const ProgressShown&) = delete;
   ProgressShown& operator=(const ProgressShown&) = delete;
 

@@ -180,30 +180,31 @@ std::string sitemap(const std::vector<SitePage>& pages, std::string_view site_ad
 void write_site_files(Context& ctx, const Text& template_name, std::string_view suffix) {
   const Text folder = template_folder_path(ctx, template_name);
   const std::vector<SitePage> pages = list_site_pages(ctx.files, folder, suffix);
-  const LocalTime now = ctx.ui.local_time();
+  const LocalTime now = ctx.clock.local_time();
 
   const Text index_template =
       bytes_to_text(ctx.files.read(text_concat(folder, "\\", kIndexTemplateFile)).value_or(Bytes()));
   if (!index_template.empty() && !index_template_usable(index_template)) {
-    ctx.ui.append_log(
-        text_concat(kIndexTemplateFile, "缺少", kListStart, "或", kListEnd, "，索引页用了内置样式\r\n"));
+    ctx.controls.append(kLogBox, text_concat(kIndexTemplateFile, "缺少", kListStart, "或", kListEnd,
+                                             "，索引页用了内置样式\r\n"));
   }
   const Text index_name = page_file_name("index", suffix);
   const bool index_written = ctx.files.write(text_concat(folder, "\\", index_name),
                                              text_to_bytes(index_page(pages, index_template, now)));
 
-  const Text typed_address(trim_space(ctx.ui.text(kSiteAddressBox)));
+  const Text typed_address(trim_space(ctx.controls.text(kSiteAddressBox)));
   std::string address;
   if (!typed_address.empty()) {
     if (is_web_address(typed_address)) {
       address = ctx.codec.utf8_from_gbk(typed_address);
     } else {
-      ctx.ui.append_log("网站地址要以http://或https://开头，网站地图里只写了页面的文件名\r\n");
+      ctx.controls.append(kLogBox, "网站地址要以http://或https://开头，网站地图里只写了页面的文件名\r\n");
     }
   }
   if (pages.size() > kMaxSitemapPages) {
-    ctx.ui.append_log(text_concat("网站地图最多列出", number_to_text(static_cast<int>(kMaxSitemapPages)),
-                                  "个页面，其余的没有列出\r\n"));
+    ctx.controls.append(kLogBox,
+                        text_concat("网站地图最多列出", number_to_text(static_cast<int>(kMaxSitemapPages)),
+                                    "个页面，其余的没有列出\r\n"));
   }
   const std::string map = sitemap(pages, address, ctx.codec);
   const bool sitemap_written =
@@ -211,12 +212,12 @@ void write_site_files(Context& ctx, const Text& template_name, std::string_view 
 
   const Text count = number_to_text(static_cast<int>(pages.size()));
   if (index_written && sitemap_written) {
-    ctx.ui.append_log(
-        text_concat("已更新索引页", index_name, "和网站地图sitemap.xml，共", count, "个页面\r\n"));
+    ctx.controls.append(
+        kLogBox, text_concat("已更新索引页", index_name, "和网站地图sitemap.xml，共", count, "个页面\r\n"));
     return;
   }
-  if (!index_written) ctx.ui.append_log(text_concat("索引页", index_name, "写入失败\r\n"));
-  if (!sitemap_written) ctx.ui.append_log("网站地图sitemap.xml写入失败\r\n");
+  if (!index_written) ctx.controls.append(kLogBox, text_concat("索引页", index_name, "写入失败\r\n"));
+  if (!sitemap_written) ctx.controls.append(kLogBox, "网站地图sitemap.xml写入失败\r\n");
 }
 
 }  // namespace pagloom

@@ -34,7 +34,8 @@ Text template_tail(std::string_view t) {
 }
 
 bool editor_is_empty(const Context& ctx) {
-  return ctx.ui.text(kHeadBox).empty() && ctx.ui.text(kLoopBox).empty() && ctx.ui.text(kTailBox).empty();
+  return ctx.controls.text(kHeadBox).empty() && ctx.controls.text(kLoopBox).empty() &&
+         ctx.controls.text(kTailBox).empty();
 }
 
 enum class SamplePreview { Shown, NothingToShow, NotWritten };
@@ -46,26 +47,27 @@ SamplePreview show_sample_preview(Context& ctx) {
   const Text folder = ctx.files.temporary_folder();
   if (folder.empty()) return SamplePreview::NotWritten;
   const Text path = text_concat(folder, "/模板预览.htm");
-  const Text page =
-      sample_page(ctx.ui.text(kHeadBox), ctx.ui.text(kLoopBox), ctx.ui.text(kTailBox), ctx.ui.local_time());
+  const Text page = sample_page(ctx.controls.text(kHeadBox), ctx.controls.text(kLoopBox),
+                                ctx.controls.text(kTailBox), ctx.clock.local_time());
   if (!ctx.files.write(path, text_to_bytes(page))) return SamplePreview::NotWritten;
-  ctx.ui.navigate(kPreviewViewer, path);
+  ctx.controls.navigate(kPreviewViewer, path);
   return SamplePreview::Shown;
 }
 
 // The editor's fields as they are now.
 SharedState::EditorBaseline editor_fields(const Context& ctx) {
-  return {ctx.ui.text(kTemplateNameBox), ctx.ui.text(kHeadBox), ctx.ui.text(kLoopBox), ctx.ui.text(kTailBox)};
+  return {ctx.controls.text(kTemplateNameBox), ctx.controls.text(kHeadBox), ctx.controls.text(kLoopBox),
+          ctx.controls.text(kTailBox)};
 }
 
 // Selects the item of 列表框1 named `name`, as the program does (not a user
 // selection); false when no item has that name.
 bool select_template_named(Context& ctx, std::string_view name) {
   for (int i = 0;; ++i) {
-    const Text item = ctx.ui.list_item(kTemplateList, i);
+    const Text item = ctx.controls.list_item(kTemplateList, i);
     if (item.empty()) return false;
     if (item == name) {
-      ctx.ui.list_select(kTemplateList, i);
+      ctx.controls.list_select(kTemplateList, i);
       ctx.state.listed_template = item;
       return true;
     }
@@ -81,7 +83,7 @@ bool save_editor_template(Context& ctx) {
   // The check sees the name as the file system will: through the same GBK
   // decoder, so no byte sequence can turn into a separator or "..".
   if (!ctx.files.is_safe_name(name)) {
-    ctx.ui.message(
+    ctx.dialogs.message(
         "请输入正确的模板名称：名称不能为空，不能是“.”或“..”，也不能含有“/"
         "”、“\\”、控制字符或无法识别的字符。");
     return false;
@@ -91,8 +93,8 @@ bool save_editor_template(Context& ctx) {
   const Text path = text_concat(folder, "\\模板文件.htm");
   const bool exists = ctx.files.exists(path);
   if (exists && name != ctx.state.editor_baseline.name &&
-      ctx.ui.ask(text_concat("模板“", name, "”已经存在，要用编辑框里的模板替换它吗？"), {"替换", "取消"}) !=
-          0)
+      ctx.dialogs.ask(text_concat("模板“", name, "”已经存在，要用编辑框里的模板替换它吗？"),
+                      {"替换", "取消"}) != 0)
     return false;
   // The old file is replaced by the write itself, never deleted first: a
   // write that fails (a full disk) leaves the old template whole.
@@ -100,13 +102,13 @@ bool save_editor_template(Context& ctx) {
   const bool written = ctx.files.write(path, text_to_bytes(joined));
   if (written) {
     ctx.state.editor_baseline = fields;
-    ctx.ui.message("保存模板成功");
+    ctx.dialogs.message("保存模板成功");
   } else {
-    ctx.ui.message(text_concat("保存模板失败：无法写入模板文件，请检查“", ctx.run_directory,
-                               "/单页生成/模板”文件夹是否存在并且可以写入。"));
+    ctx.dialogs.message(text_concat("保存模板失败：无法写入模板文件，请检查“", ctx.run_directory,
+                                    "/单页生成/模板”文件夹是否存在并且可以写入。"));
   }
   const Text listed = ctx.state.listed_template;
-  ctx.ui.list_clear(kTemplateList);
+  ctx.controls.list_clear(kTemplateList);
   scan_templates(ctx);
   // The next run takes the selected template: the one just saved; after a
   // failed write the selection stays where it was.
@@ -125,7 +127,7 @@ bool editor_has_unsaved_edits(const Context& ctx) {
 
 bool settle_unsaved_edits(Context& ctx) {
   if (!editor_has_unsaved_edits(ctx)) return true;
-  switch (ctx.ui.ask("模板有未保存的修改，要保存吗？", {"保存", "不保存", "取消"})) {
+  switch (ctx.dialogs.ask("模板有未保存的修改，要保存吗？", {"保存", "不保存", "取消"})) {
     case 0:
       return save_editor_template(ctx);
     case 1:
@@ -143,10 +145,10 @@ TemplateParts split_template(std::string_view template_text) {
 void load_template_into_editor(Context& ctx) {
   const Text name = selected_template_name(ctx);
   const TemplateParts parts = split_template(fetch_text(ctx, template_file_path(ctx, name), "POST"));
-  ctx.ui.set_text(kTemplateNameBox, selected_template_name(ctx));
-  ctx.ui.set_text(kHeadBox, parts.head);
-  ctx.ui.set_text(kLoopBox, parts.loop_code);
-  ctx.ui.set_text(kTailBox, parts.tail);
+  ctx.controls.set_text(kTemplateNameBox, selected_template_name(ctx));
+  ctx.controls.set_text(kHeadBox, parts.head);
+  ctx.controls.set_text(kLoopBox, parts.loop_code);
+  ctx.controls.set_text(kTailBox, parts.tail);
   ctx.state.editor_baseline = editor_fields(ctx);
 }
 
@@ -157,29 +159,29 @@ void reload_template(Context& ctx) {
 void new_template(Context& ctx) {
   if (!settle_unsaved_edits(ctx)) return;
   ctx.state.editor_baseline = {};
-  ctx.ui.set_text(kTemplateNameBox, {});
-  ctx.ui.set_text(kHeadBox, {});
-  ctx.ui.set_text(kLoopBox, {});
-  ctx.ui.set_text(kTailBox, {});
+  ctx.controls.set_text(kTemplateNameBox, {});
+  ctx.controls.set_text(kHeadBox, {});
+  ctx.controls.set_text(kLoopBox, {});
+  ctx.controls.set_text(kTailBox, {});
 }
 
 void save_template(Context& ctx) { (void)save_editor_template(ctx); }
 
 void show_template_editor(Context& ctx) {
-  ctx.ui.set_page(kInnerPages, kEditorPage);
+  ctx.controls.set_page(kInnerPages, kEditorPage);
   if (has_template_file(ctx)) {
     // Switching pages keeps the edits.
     if (!editor_has_unsaved_edits(ctx)) load_template_into_editor(ctx);
   } else {
-    ctx.ui.message(text_concat("您没把模板放在指定位置，请按张以下方式放入。例如：", ctx.run_directory,
-                               "/单页生成/模板/高贵大气/模板文件.htm"));
+    ctx.dialogs.message(text_concat("您没把模板放在指定位置，请按张以下方式放入。例如：", ctx.run_directory,
+                                    "/单页生成/模板/高贵大气/模板文件.htm"));
   }
 }
 
 void show_preview(Context& ctx) {
-  ctx.ui.set_page(kInnerPages, kPreviewPage);
+  ctx.controls.set_page(kInnerPages, kPreviewPage);
   if (has_preview_file(ctx)) {
-    ctx.ui.navigate(kPreviewViewer, preview_file_path(ctx, selected_template_name(ctx)));
+    ctx.controls.navigate(kPreviewViewer, preview_file_path(ctx, selected_template_name(ctx)));
     // Switching pages keeps the edits.
     if (!editor_has_unsaved_edits(ctx)) load_template_into_editor(ctx);
     return;
@@ -190,10 +192,10 @@ void show_preview(Context& ctx) {
     case SamplePreview::Shown:
       break;
     case SamplePreview::NothingToShow:
-      ctx.ui.message("没有可以预览的模板：请先选择模板，或在“模板制作”里做好模板再预览。");
+      ctx.dialogs.message("没有可以预览的模板：请先选择模板，或在“模板制作”里做好模板再预览。");
       break;
     case SamplePreview::NotWritten:
-      ctx.ui.message("无法生成模板预览：临时文件写入失败。");
+      ctx.dialogs.message("无法生成模板预览：临时文件写入失败。");
       break;
   }
 }
@@ -211,7 +213,7 @@ void select_template(Context& ctx) {
     select_template_named(ctx, chosen);
   }
   const bool has_preview = has_preview_file(ctx);
-  if (has_preview) ctx.ui.navigate(kPreviewViewer, preview_file_path(ctx, chosen));
+  if (has_preview) ctx.controls.navigate(kPreviewViewer, preview_file_path(ctx, chosen));
   ctx.state.listed_template = chosen;
   load_template_into_editor(ctx);
   if (!has_preview) (void)show_sample_preview(ctx);
@@ -222,10 +224,10 @@ void open_template_folder(Context& ctx) {
   const Text folder = name.empty() ? text_concat(ctx.run_directory, "/单页生成/模板")
                                    : text_concat(ctx.run_directory, "/单页生成/模板/", name);
   if (!ctx.files.exists(folder) || ctx.files.is_file(folder)) {
-    ctx.ui.message(text_concat("找不到文件夹：", folder));
+    ctx.dialogs.message(text_concat("找不到文件夹：", folder));
     return;
   }
-  ctx.ui.open_external(folder);
+  ctx.dialogs.open_external(folder);
 }
 
 }  // namespace pagloom

@@ -5,7 +5,7 @@
 namespace pagloom {
 
 Text selected_template_name(const Context& ctx) {
-  return ctx.ui.list_item(kTemplateList, ctx.ui.list_selected(kTemplateList));
+  return ctx.controls.list_item(kTemplateList, ctx.controls.list_selected(kTemplateList));
 }
 
 Text template_file_path(const Context& ctx, std::string_view name) {
@@ -23,10 +23,10 @@ Text template_folder_path(const Context& ctx, std::string_view name) {
 void scan_templates(Context& ctx) {
   const Text pattern = text_concat(ctx.run_directory, "\\单页生成\\模板\\*.*");
   for (const Text& name : ctx.files.list(pattern, EntryKind::Folders)) {
-    if (text_prefix(name, 1) != ".") ctx.ui.list_add(kTemplateList, name);
+    if (text_prefix(name, 1) != ".") ctx.controls.list_add(kTemplateList, name);
   }
-  ctx.ui.list_select(kTemplateList, 0);
-  ctx.state.listed_template = ctx.ui.list_item(kTemplateList, 0);
+  ctx.controls.list_select(kTemplateList, 0);
+  ctx.state.listed_template = ctx.controls.list_item(kTemplateList, 0);
 }
 
 bool has_template_file(Context& ctx) {

@@ -25,10 +25,10 @@ std::string_view path_of(std::string_view address) {
 
 // One try of the request, its time counted for the job's estimate.
 HttpResponse send_timed(Context& ctx, const HttpRequest& request) {
-  const long long start = ctx.ui.tick_ms();
+  const long long start = ctx.clock.tick_ms();
   HttpResponse response = ctx.http.send(request);
   ++ctx.state.request_times.count;
-  ctx.state.request_times.total_ms += ctx.ui.tick_ms() - start;
+  ctx.state.request_times.total_ms += ctx.clock.tick_ms() - start;
   return response;
 }
 
@@ -40,12 +40,12 @@ bool blocked(const HttpRequest& request, const HttpResponse& response) {
 
 // Waits `ms` inside delays; false as soon as a stop has been requested.
 bool pause_unless_stopped(Context& ctx, int ms) {
-  const long long until = ctx.ui.tick_ms() + ms;
+  const long long until = ctx.clock.tick_ms() + ms;
   for (;;) {
     if (ctx.state.stop_requested != 0) return false;
-    const long long left = until - ctx.ui.tick_ms();
+    const long long left = until - ctx.clock.tick_ms();
     if (left <= 0) return true;
-    ctx.ui.delay(static_cast<int>(std::min<long long>(left, kStopCheckMs)));
+    ctx.clock.delay(static_cast<int>(std::min<long long>(left, kStopCheckMs)));
   }
 }
 
@@ -58,11 +58,11 @@ struct ShownBefore {
 };
 
 ShownBefore show_verification_page(Context& ctx, std::string_view address) {
-  const ShownBefore before{ctx.ui.page(kTopTabs), ctx.ui.page(kInnerPages),
-                           ctx.ui.current_address(kLoginViewer)};
-  ctx.ui.set_page(kTopTabs, kGenerationTab);
-  ctx.ui.set_page(kInnerPages, kLoginPage);
-  ctx.ui.navigate(kLoginViewer, Text(address));
+  const ShownBefore before{ctx.controls.page(kTopTabs), ctx.controls.page(kInnerPages),
+                           ctx.controls.current_address(kLoginViewer)};
+  ctx.controls.set_page(kTopTabs, kGenerationTab);
+  ctx.controls.set_page(kInnerPages, kLoginPage);
+  ctx.controls.navigate(kLoginViewer, Text(address));
   return before;
 }
 
@@ -70,9 +70,9 @@ ShownBefore show_verification_page(Context& ctx, std::string_view address) {
 // again, which must be the member-centre page once more, not the
 // verification page.
 void restore(Context& ctx, const ShownBefore& before) {
-  if (!before.viewer_address.empty()) ctx.ui.navigate(kLoginViewer, before.viewer_address);
-  ctx.ui.set_page(kInnerPages, before.inner_page);
-  ctx.ui.set_page(kTopTabs, before.top_page);
+  if (!before.viewer_address.empty()) ctx.controls.navigate(kLoginViewer, before.viewer_address);
+  ctx.controls.set_page(kInnerPages, before.inner_page);
+  ctx.controls.set_page(kTopTabs, before.top_page);
 }
 
 }  // namespace
@@ -90,10 +90,10 @@ HttpResponse send_past_verification(Context& ctx, const HttpRequest& request) {
   HttpResponse response = send_timed(ctx, request);
   if (!blocked(request, response)) return response;
 
-  ctx.ui.append_log(Text(kAskToVerify));
+  ctx.controls.append(kLogBox, Text(kAskToVerify));
   const ShownBefore before =
       show_verification_page(ctx, response.final_url.empty() ? request.url : response.final_url);
-  const long long since = ctx.ui.tick_ms();
+  const long long since = ctx.clock.tick_ms();
   for (;;) {
     if (!pause_unless_stopped(ctx, kVerificationRetryMs)) {
       restore(ctx, before);
@@ -103,12 +103,12 @@ HttpResponse send_past_verification(Context& ctx, const HttpRequest& request) {
     response = send_timed(ctx, request);
     if (!blocked(request, response)) {
       restore(ctx, before);
-      ctx.ui.append_log(Text(kVerified));
+      ctx.controls.append(kLogBox, Text(kVerified));
       return response;
     }
-    if (ctx.ui.tick_ms() - since >= kVerificationWaitMs) {
+    if (ctx.clock.tick_ms() - since >= kVerificationWaitMs) {
       restore(ctx, before);
-      ctx.ui.append_log(Text(kTimedOut));
+      ctx.controls.append(kLogBox, Text(kTimedOut));
       ctx.state.verification = VerificationEnd::TimedOut;
       ctx.state.stop_requested = 1;
       return {};

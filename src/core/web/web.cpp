@@ -17,8 +17,9 @@ std::string_view local_path(std::string_view address) {
 
 // The log line of an answer cut off at `limit` bytes.
 void log_over_limit(Context& ctx, std::string_view address, std::size_t limit) {
-  ctx.ui.append_log(text_concat("网址", address, "的回答超过", number_to_text(static_cast<int>(limit >> 20)),
-                                "MB，已停止读取\r\n"));
+  ctx.controls.append(
+      kLogBox, text_concat("网址", address, "的回答超过", number_to_text(static_cast<int>(limit >> 20)),
+                           "MB，已停止读取\r\n"));
 }
 
 // A job's requests get past verification pages (send_past_verification); the
@@ -191,7 +192,7 @@ FollowedPage fetch_following_redirects(Context& ctx, std::string_view address, i
 }
 
 LoginProbe probe_login_state(Context& ctx, std::string_view viewer) {
-  const Text address = ctx.ui.current_address(viewer);
+  const Text address = ctx.controls.current_address(viewer);
   LoginProbe probe;
   // The probe only asks whether the session is there: it does not wait at a
   // verification page, and such a page says nothing of the session.

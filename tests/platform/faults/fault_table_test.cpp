@@ -184,7 +184,7 @@ class FaultTable : public ::testing::Test {
   FakeUi ui;
   FreexlSpreadsheet spreadsheet;
   QtTextCodec codec;
-  Context ctx{ui, files, http, spreadsheet, codec, mock_->endpoints(), to_gbk(run_.path()), {}};
+  Context ctx{ui, ui, ui, files, http, spreadsheet, codec, mock_->endpoints(), to_gbk(run_.path()), {}};
 };
 
 // Without a fault the same jobs do their work: the table below fails for

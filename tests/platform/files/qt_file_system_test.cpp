@@ -204,7 +204,7 @@ TEST_F(FullDisk, SavingATemplateReportsTheFailure) {
   FakeHttp http;
   FakeSpreadsheet spreadsheet;
   FakeTextCodec codec;
-  Context ctx{ui, files, http, spreadsheet, codec, {}, to_gbk(dir.path()), {}};
+  Context ctx{ui, ui, ui, files, http, spreadsheet, codec, {}, to_gbk(dir.path()), {}};
   ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("单页生成/模板/默认")));
   const QString folder = dir.filePath(QStringLiteral("单页生成/模板/默认"));
   const Text old = gbk("<html>[#商品循环开始#]<p>[#商品标题#]</p>[#商品循环结束#]</html>");

@@ -70,7 +70,7 @@ class WebTest : public ::testing::Test {
   FakeUi ui;
   FakeSpreadsheet spreadsheet;
   QtTextCodec codec;
-  Context ctx{ui, files, http, spreadsheet, codec, mock_->endpoints(), "/tmp", {}};
+  Context ctx{ui, ui, ui, files, http, spreadsheet, codec, mock_->endpoints(), "/tmp", {}};
 
  private:
   static inline MockServices* mock_ = nullptr;
