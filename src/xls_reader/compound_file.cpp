@@ -28,8 +28,12 @@ bool CompoundFile::open() {
   const std::uint16_t shift = u16(file_, 30);
   if ((shift != 9 && shift != 12) || u16(file_, 32) != 6) return false;
   sector_size_ = std::size_t{1} << shift;
-  sectors_ = (file_.size() - 512 + sector_size_ - 1) / sector_size_;
-  whole_sectors_ = (file_.size() - 512) % sector_size_ == 0;
+  // The header takes the whole first sector (of 4096 bytes, 512 of header
+  // and padding); sector 0 follows it.
+  if (file_.size() < sector_size_) return false;
+  const std::size_t after_header = file_.size() - sector_size_;
+  sectors_ = (after_header + sector_size_ - 1) / sector_size_;
+  whole_sectors_ = after_header % sector_size_ == 0;
   if (!read_fat()) return false;
   std::string directory;
   if (!read_chain(fat_, u32(file_, 48), directory, [this](std::uint32_t id) { return sector(id); }))
@@ -60,7 +64,7 @@ bool CompoundFile::read_stream(std::string_view name, std::string& out) {
 // The bytes of regular sector `id`; a short last sector is what the file holds.
 std::string_view CompoundFile::sector(std::uint32_t id) const {
   if (id >= sectors_) return {};
-  const std::size_t at = 512 + std::size_t{id} * sector_size_;
+  const std::size_t at = (std::size_t{id} + 1) * sector_size_;
   return file_.substr(at, sector_size_);
 }
 

@@ -53,6 +53,20 @@ TEST(CompoundFile, ReadsAStreamWhoseLastSectorTheFileCutsAfterItsEnd) {
   EXPECT_EQ(out, kBig);
 }
 
+TEST(CompoundFile, ReadsFilesOf4096ByteSectors) {
+  // The header takes the whole first sector.
+  const BuiltCompound built = compound_file({{"Workbook", kBig}, {"Small", kSmall}}, 12);
+  CompoundFile file(built.bytes);
+  ASSERT_TRUE(file.open());
+  EXPECT_TRUE(file.whole_sectors());
+  std::string out;
+  ASSERT_TRUE(file.read_stream("Workbook", out));
+  EXPECT_EQ(out, kBig);
+  ASSERT_TRUE(file.read_stream("Small", out));
+  EXPECT_EQ(out, kSmall);
+  EXPECT_FALSE(CompoundFile(std::string_view(built.bytes).substr(0, 4095)).open());
+}
+
 struct Damage {
   const char* what;
   std::function<void(std::string&, const BuiltCompound&)> damage;

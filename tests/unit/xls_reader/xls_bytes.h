@@ -44,9 +44,10 @@ inline constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 inline constexpr std::uint32_t kFreeSector = 0xFFFFFFFF;
 inline constexpr std::uint32_t kFatSectorMark = 0xFFFFFFFD;
 
-// Where the compound files of compound_file() keep their tables: sector 0
-// holds the sector table (FAT), sector 1 the directory, sector 2 the mini
-// sector table; the mini streams' container and the regular streams follow.
+// Where the compound files of compound_file() with 512-byte sectors keep
+// their tables: sector 0 holds the sector table (FAT), sector 1 the
+// directory, sector 2 the mini sector table; the mini streams' container
+// and the regular streams follow.
 inline constexpr std::size_t kFatAt = 512;
 inline constexpr std::size_t kDirectoryAt = 1024;
 inline constexpr std::size_t kMiniFatAt = 1536;
@@ -73,11 +74,13 @@ struct BuiltCompound {
   std::uint32_t container_start = kEndOfChain;
 };
 
-// A compound file (512-byte sectors, one FAT sector) holding `streams`
-// (at most three, 60 KB in all) as directory entries 1, 2, 3.
-inline BuiltCompound compound_file(const std::vector<NamedStream>& streams) {
+// A compound file (sectors of 1 << `shift` bytes, 512 or 4096, the header
+// taking the first; one FAT sector) holding `streams` (at most three, 60 KB
+// in all with 512-byte sectors) as directory entries 1, 2, 3.
+inline BuiltCompound compound_file(const std::vector<NamedStream>& streams, std::uint16_t shift = 9) {
   if (streams.size() > 3) throw std::invalid_argument("three streams at most");
-  std::vector<std::uint32_t> fat(128, kFreeSector), mini_fat(128, kFreeSector);
+  const std::size_t size = std::size_t{1} << shift;
+  std::vector<std::uint32_t> fat(size / 4, kFreeSector), mini_fat(size / 4, kFreeSector);
   fat[0] = kFatSectorMark;
   fat[1] = kEndOfChain;
   fat[2] = kEndOfChain;
@@ -101,22 +104,22 @@ inline BuiltCompound compound_file(const std::vector<NamedStream>& streams) {
     chain(mini_fat, out.starts[i], (b.size() + 63) / 64);
     mini += padded(b, 64);
   }
-  std::string data = padded(mini, 512);
+  std::string data = padded(mini, size);
   if (!mini.empty()) {
     out.container_start = 3;
-    chain(fat, 3, data.size() / 512);
+    chain(fat, 3, data.size() / size);
   }
   for (std::size_t i = 0; i < streams.size(); ++i) {
     const std::string& b = streams[i].bytes;
     if (b.size() < 4096) continue;
-    out.starts[i] = static_cast<std::uint32_t>(3 + data.size() / 512);
-    chain(fat, out.starts[i], (b.size() + 511) / 512);
-    data += padded(b, 512);
+    out.starts[i] = static_cast<std::uint32_t>(3 + data.size() / size);
+    chain(fat, out.starts[i], (b.size() + size - 1) / size);
+    data += padded(b, size);
   }
 
   std::string header(512, '\0');
   header.replace(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
-  header.replace(24, 10, le16(0x3E) + le16(3) + le16(0xFFFE) + le16(9) + le16(6));
+  header.replace(24, 10, le16(0x3E) + le16(shift == 9 ? 3 : 4) + le16(0xFFFE) + le16(shift) + le16(6));
   put32(header, 44, 1);            // FAT sectors
   put32(header, 48, 1);            // directory start
   put32(header, 56, 4096);         // mini stream cutoff
@@ -142,12 +145,13 @@ inline BuiltCompound compound_file(const std::vector<NamedStream>& streams) {
   for (std::size_t i = 0; i < streams.size(); ++i)
     directory +=
         entry(streams[i].name, 2, out.starts[i], static_cast<std::uint32_t>(streams[i].bytes.size()));
-  directory = padded(directory, 512);
+  directory = padded(directory, size);
 
   std::string tables;
   for (const std::uint32_t v : fat) tables += le32(v);
   tables += directory;
   for (const std::uint32_t v : mini_fat) tables += le32(v);
+  header.resize(size, '\0');
   out.bytes = header + tables + data;
   return out;
 }
