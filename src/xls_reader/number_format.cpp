@@ -2,7 +2,23 @@
 
 #include <cstring>
 
+#include "text/text.h"
+
 namespace pagloom::xls_reader {
+namespace {
+
+// True for the inside of [h], [hh], [mm], [ss] (either letter case): one
+// of the letters h, m, s, repeated.
+bool elapsed_time(std::string_view inner) {
+  if (inner.empty()) return false;
+  const char letter = ascii_fold(inner[0]);
+  if (letter != 'h' && letter != 'm' && letter != 's') return false;
+  for (const char c : inner)
+    if (ascii_fold(c) != letter) return false;
+  return true;
+}
+
+}  // namespace
 
 NumberShape shape_of_code(std::string_view code) {
   bool date = false, time = false, month = false;
@@ -16,11 +32,8 @@ NumberShape shape_of_code(std::string_view code) {
     } else if (c == '[') {
       const std::size_t end = code.find(']', i + 1);
       if (end == std::string_view::npos) break;
-      // [h], [mm], [ss]: elapsed time.
-      const std::string_view inner = code.substr(i + 1, end - i - 1);
-      if (!inner.empty() && (inner[0] == 'h' || inner[0] == 'H' || inner[0] == 'm' || inner[0] == 'M' ||
-                             inner[0] == 's' || inner[0] == 'S'))
-        time = true;
+      // [h], [mm], [ss]: elapsed time; not a colour such as [Magenta].
+      if (elapsed_time(code.substr(i + 1, end - i - 1))) time = true;
       i = end;
     } else if (c == '\\' || c == '_' || c == '*') {
       ++i;

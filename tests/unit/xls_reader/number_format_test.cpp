@@ -41,12 +41,17 @@ TEST(NumberFormat, ShapeOfCode) {
       {"*s0", NumberShape::Plain},        // nor a fill
       {"[Red]0.00", NumberShape::Plain},  // a colour is no elapsed time
       {"[$-804]0.00", NumberShape::Plain},
+      {"[Magenta]0.00", NumberShape::Plain},  // a colour that starts like minutes
+      {"[MAGENTA]#,##0", NumberShape::Plain},
+      {"[Magenta]h:mm", NumberShape::Time},
+      {"[hm]0", NumberShape::Plain},
       {"\"d", NumberShape::Plain},       // an open quote ends the reading
       {"0;[h]:mm", NumberShape::Plain},  // only the first section counts
       {"[h]:mm", NumberShape::Time},
       {"[mm]:ss", NumberShape::Time},
       {"[ss].00", NumberShape::Time},
       {"[H]", NumberShape::Time},
+      {"[HH]:mm", NumberShape::Time},
       {"h:mm", NumberShape::Time},
       {"hh:mm:ss", NumberShape::Time},
       {"mm:ss", NumberShape::Time},  // minutes beside seconds
