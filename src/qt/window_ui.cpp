@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "qt/dialogs.h"
+#include "qt/exact_text.h"
 #include "qt/gbk.h"
 #include "qt/page_container.h"
 #include "qt/qt_file_system.h"
@@ -36,74 +37,19 @@ namespace {
 
 constexpr int kGbkRole = Qt::UserRole;  // the exact GBK bytes of a list item or cell
 
-// Controls that show line breaks take a line break of the text as one break
-// of their own; what the user reads back gets that line break again.
-bool shows_line_breaks(const QWidget* w) {
-  return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QLabel*>(w) ||
-         qobject_cast<const QAbstractButton*>(w);
+// How `w` shows a text (see ExactText).
+ExactText::Shape shape_of(const QWidget* w) {
+  if (qobject_cast<const QPlainTextEdit*>(w)) return ExactText::Shape::Box;
+  if (qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w))
+    return ExactText::Shape::Lines;
+  return ExactText::Shape::OneLine;
 }
 
-const QString kCrLf = QStringLiteral("\r\n");
-
-// The one line-break style of `text` ("\r\n", "\n" or "\r"); "\r\n", the
-// platform's own, when it has no line break or mixes styles.
-QString line_break_of(const Text& text) {
-  bool crlf = false, lf = false, cr = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-      crlf = true;
-      ++i;
-    } else if (text[i] == '\n') {
-      lf = true;
-    } else if (text[i] == '\r') {
-      cr = true;
-    }
-  }
-  if (lf && !crlf && !cr) return QStringLiteral("\n");
-  if (cr && !crlf && !lf) return QStringLiteral("\r");
-  return kCrLf;
-}
-
-QString for_display(const QWidget* w, const Text& text, const QString& line_break) {
-  QString s = from_gbk(text);
-  if (shows_line_breaks(w) && line_break != QStringLiteral("\n")) s.replace(line_break, QStringLiteral("\n"));
-  return s;
-}
-
-// Qt lays a paragraph out whole, again on every change and cursor move: a
-// line of megabytes takes seconds to show and as long for each key press (a
-// 10 MB line: minutes on ctrl+End). Such lines are shown cut, with a note,
-// in a read-only box; the text set is kept whole and is what is read back.
-constexpr qsizetype kLongestShownLine = 100'000;
+// Long lines are shown cut (cut_long_lines) in a read-only box; these
+// properties keep the box's own read-only state and tool tip meanwhile.
 constexpr char kCutProperty[] = "pagloomCutLines";
 constexpr char kReadOnlyProperty[] = "pagloomReadOnly";
 constexpr char kToolTipProperty[] = "pagloomToolTip";
-
-// `shown` with every line longer than kLongestShownLine cut there and
-// marked; nullopt when no line is that long.
-std::optional<QString> cut_long_lines(const QString& shown) {
-  if (shown.size() <= kLongestShownLine) return std::nullopt;
-  QString out;
-  bool cut = false;
-  for (qsizetype start = 0; start <= shown.size();) {
-    qsizetype end = shown.indexOf(QLatin1Char('\n'), start);
-    if (end < 0) end = shown.size();
-    const qsizetype length = end - start;
-    if (length > kLongestShownLine) {
-      cut = true;
-      out += QStringView(shown).mid(start, kLongestShownLine);
-      out += QStringLiteral("……【此行共%1个字符，过长，只显示前%2个；本框只读，保存时原样保留全部内容】")
-                 .arg(length)
-                 .arg(kLongestShownLine);
-    } else {
-      out += QStringView(shown).mid(start, length);
-    }
-    if (end < shown.size()) out += QLatin1Char('\n');
-    start = end + 1;
-  }
-  if (!cut) return std::nullopt;
-  return out;
-}
 
 // Shows `shown` in `box`, its long lines cut (the box read-only meanwhile);
 // a box that no longer needs cutting gets its own read-only state and tool
@@ -136,10 +82,12 @@ QString shown_text(const QWidget* w) {
   return {};
 }
 
-Text from_display(const QWidget* w, QString shown, const QString& line_break) {
-  if (shows_line_breaks(w) && line_break != QStringLiteral("\n"))
-    shown.replace(QLatin1Char('\n'), line_break);
-  return to_gbk(shown);
+// Whether set_text() can show a text in `w`.
+bool takes_text(const QWidget* w) {
+  if (auto* combo = qobject_cast<const QComboBox*>(w)) return combo->isEditable();
+  return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QLineEdit*>(w) ||
+         qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+         qobject_cast<const QGroupBox*>(w);
 }
 
 std::optional<Text> choose_file(QWidget* parent, bool save, const Text& folder, const Text& filter) {
@@ -163,7 +111,7 @@ void WindowUi::track_edits(QPlainTextEdit* box) {
   // Any change not made here (typing, pasting, undo) ends the exact copy.
   connections_.push_back(QObject::connect(box->document(), &QTextDocument::contentsChange, box,
                                           [this, box](int, int removed, int added) {
-                                            if (writing_ == 0 && (removed || added)) written_.erase(box);
+                                            if (writing_ == 0 && (removed || added)) memory(box).edited();
                                           }));
 }
 
@@ -175,48 +123,27 @@ QWidget* WindowUi::control(std::string_view name) const {
   return w;
 }
 
-void WindowUi::remember(QWidget* w, Text text) {
-  written_[w] = Written{std::move(text), qobject_cast<QPlainTextEdit*>(w) ? QString() : shown_text(w)};
+ExactText& WindowUi::memory(const QWidget* w) const {
+  return texts_.try_emplace(w, shape_of(w)).first->second;
 }
 
 Text WindowUi::text(std::string_view name) const {
-  QWidget* w = control(name);
-  if (!w) return {};
-  if (auto it = written_.find(w); it != written_.end()) {
-    if (qobject_cast<QPlainTextEdit*>(w) || shown_text(w) == it->second.shown) return it->second.text;
-  }
-  return from_display(w, shown_text(w), line_break(w));
+  const QWidget* w = control(name);
+  return w ? memory(w).text(shown_text(w)) : Text();
 }
 
 std::string WindowUi::utf8_text(std::string_view name) const {
-  QWidget* w = control(name);
-  if (!w) return {};
-  if (auto it = written_.find(w); it != written_.end()) {
-    if (qobject_cast<QPlainTextEdit*>(w) || shown_text(w) == it->second.shown)
-      return from_gbk(it->second.text).toStdString();
-  }
-  QString shown = shown_text(w);
-  const QString line_break = this->line_break(w);
-  if (shows_line_breaks(w) && line_break != QStringLiteral("\n"))
-    shown.replace(QLatin1Char('\n'), line_break);
-  return shown.toStdString();
-}
-
-QString WindowUi::line_break(const QWidget* w) const {
-  const auto it = line_breaks_.find(w);
-  return it == line_breaks_.end() ? kCrLf : it->second;
+  const QWidget* w = control(name);
+  return w ? memory(w).utf8(shown_text(w)) : std::string();
 }
 
 void WindowUi::set_text(std::string_view name, const Text& text) {
   QWidget* w = control(name);
-  if (!w) return;
-  // A multi-line box keeps the line-break style of the text it was given, so
-  // that the user's edits change only the bytes they touch.
-  auto* box = qobject_cast<QPlainTextEdit*>(w);
-  if (box) line_breaks_[w] = line_break_of(text);
-  const QString shown = for_display(w, text, line_break(w));
+  if (!w || !takes_text(w)) return;
+  ExactText& exact = memory(w);
+  const QString shown = exact.set(text);
   ++writing_;
-  if (box) {
+  if (auto* box = qobject_cast<QPlainTextEdit*>(w)) {
     show_in_box(box, shown);
   } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
     edit->setText(shown);
@@ -226,14 +153,11 @@ void WindowUi::set_text(std::string_view name, const Text& text) {
     button->setText(shown);
   } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
     group->setTitle(shown);
-  } else if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->isEditable()) {
+  } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
     combo->setEditText(shown);
-  } else {
-    --writing_;
-    return;
   }
   --writing_;
-  remember(w, text);
+  exact.settle(shown_text(w));
 }
 
 void WindowUi::set_enabled(std::string_view name, bool enabled) {
@@ -243,15 +167,11 @@ void WindowUi::set_enabled(std::string_view name, bool enabled) {
 void WindowUi::append(std::string_view name, const Text& text) {
   auto* box = qobject_cast<QPlainTextEdit*>(control(name));
   if (!box) return;
-  auto it = written_.find(box);
-  if (it == written_.end())
-    it = written_.emplace(box, Written{from_display(box, box->toPlainText(), line_break(box)), {}}).first;
-  it->second.text += text;
-
+  const QString added = memory(box).append(text, [box] { return box->toPlainText(); });
   ++writing_;
   QTextCursor end(box->document());
   end.movePosition(QTextCursor::End);
-  end.insertText(for_display(box, text, line_break(box)));
+  end.insertText(added);
   --writing_;
   box->moveCursor(QTextCursor::End);
   box->ensureCursorVisible();

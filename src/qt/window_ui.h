@@ -16,6 +16,7 @@
 #include "ports/clock.h"
 #include "ports/controls.h"
 #include "ports/dialogs.h"
+#include "qt/exact_text.h"
 
 class QPlainTextEdit;
 
@@ -87,25 +88,17 @@ class WindowUi final : public Controls, public Clock, public Dialogs {
   [[nodiscard]] static QUrl address_url(const Text& address);
 
  private:
-  struct Written {
-    Text text;      // exactly what was set or appended
-    QString shown;  // what the control showed right after (unused for multi-line boxes)
-  };
-
   [[nodiscard]] QWidget* control(std::string_view name) const;
   void track_edits(QPlainTextEdit* box);
-  void remember(QWidget* w, Text text);
-  // The line break a multi-line box's text carries, from the last text set.
-  [[nodiscard]] QString line_break(const QWidget* w) const;
+  // The exact-text memory of `w`, made on first use.
+  [[nodiscard]] ExactText& memory(const QWidget* w) const;
 
   QWidget& window_;
   std::vector<QMetaObject::Connection> connections_;
   mutable std::unordered_map<std::string, QPointer<QWidget>> controls_;
-  // Texts written through this interface, per control, dropped when the user
-  // edits a multi-line box (the others are compared with what they show).
-  std::unordered_map<const QWidget*, Written> written_;
-  std::unordered_map<const QWidget*, QString> line_breaks_;  // "\r\n" when absent
-  std::unordered_map<const QWidget*, QUrl> requested_;       // last navigation per viewer
+  // What was set in each text control; mutable as it is made on first use.
+  mutable std::unordered_map<const QWidget*, ExactText> texts_;
+  std::unordered_map<const QWidget*, QUrl> requested_;  // last navigation per viewer
   std::function<bool(const QString&)> message_route_;
   int changing_ = 0;
   int writing_ = 0;
