@@ -153,17 +153,8 @@ class CellReader final {
       case kRk:
         return data.size() >= 10 &&
                put_number(u16(data, 0), u16(data, 2), u16(data, 4), rk_number(u32(data, 6)));
-      case kMulRk: {
-        if (data.size() < 6 || (data.size() - 6) % 6 != 0) return false;
-        const std::size_t count = (data.size() - 6) / 6;
-        const std::uint16_t first = u16(data, 2);
-        if (u16(data, data.size() - 2) + std::size_t{1} != first + count) return false;
-        for (std::size_t i = 0; i < count; ++i) {
-          const std::size_t at = 4 + 6 * i;
-          if (!put_number(u16(data, 0), first + i, u16(data, at), rk_number(u32(data, at + 2)))) return false;
-        }
-        return true;
-      }
+      case kMulRk:
+        return mul_rk(data);
       case kBoolErr: {
         if (data.size() < 8) return false;
         const bool error = data[7] != 0;
@@ -176,16 +167,8 @@ class CellReader final {
         return data.size() >= 6 && data.size() % 2 == 0;
       case kFormula:
         return formula(data);
-      case kString: {
-        if (!pending_text_) return true;  // no formula waits for it
-        const std::uint32_t key = *pending_text_;
-        pending_text_.reset();
-        Run run = run_with_continues(data, records);
-        std::string text;
-        if (!read_string(run, false, text)) return false;
-        return put(key, ScannedCell{CellKind::Formula, false, NumberShape::Plain, 0, std::move(text)},
-                   key % 256);
-      }
+      case kString:
+        return formula_text(data, records);
       default:
         return true;
     }
@@ -199,6 +182,30 @@ class CellReader final {
   }
 
  private:
+  // MULRK: RK values of consecutive columns of one row.
+  bool mul_rk(std::string_view data) {
+    if (data.size() < 6 || (data.size() - 6) % 6 != 0) return false;
+    const std::size_t count = (data.size() - 6) / 6;
+    const std::uint16_t first = u16(data, 2);
+    if (u16(data, data.size() - 2) + std::size_t{1} != first + count) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t at = 4 + 6 * i;
+      if (!put_number(u16(data, 0), first + i, u16(data, at), rk_number(u32(data, at + 2)))) return false;
+    }
+    return true;
+  }
+
+  // STRING: the text result of the formula before it, if one waits for it.
+  bool formula_text(std::string_view data, Records& records) {
+    if (!pending_text_) return true;
+    const std::uint32_t key = *pending_text_;
+    pending_text_.reset();
+    Run run = run_with_continues(data, records);
+    std::string text;
+    if (!read_string(run, false, text)) return false;
+    return put(key, ScannedCell{CellKind::Formula, false, NumberShape::Plain, 0, std::move(text)}, key % 256);
+  }
+
   bool formula(std::string_view data) {
     if (data.size() < 20) return false;
     const std::uint32_t row = u16(data, 0);
