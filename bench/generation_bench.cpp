@@ -33,7 +33,6 @@ class BenchUi final : public Controls, public Clock, public Dialogs {
   void append(std::string_view, const Text&) override {}
   void show_progress(int, int, const Text&) override {}
   void hide_progress() override {}
-  void run_pending() override {}
   void set_page(std::string_view, int) override {}
   int page(std::string_view) const override { return 0; }
   void list_clear(std::string_view) override {}

@@ -29,6 +29,7 @@
 #include "conversion/conversion_commands.h"
 #include "generation/generation_run.h"
 #include "qt/dialogs.h"
+#include "qt/event_wait.h"
 #include "qt/gbk.h"
 #include "qt/page_container.h"
 #include "qt/qt_http.h"
@@ -150,6 +151,12 @@ void MainWindow::connect_commands() {
   on_click("按钮2", open_login_page);
   on_click("按钮5", request_stop);
   on_click("按钮停止", request_stop);
+  // A job stops at its next check, after the request under way: the button
+  // shows meanwhile that the stop was taken. The next job enables it again.
+  auto* stop = findChild<QAbstractButton*>(QStringLiteral("按钮停止"));
+  connect(stop, &QAbstractButton::clicked, this, [this, stop] {
+    if (context_->state.job) stop->setEnabled(false);
+  });
   on_click("单选框2", show_preview);
   on_click("单选框3", show_template_editor);
   on_click("按钮4", reload_template);
@@ -244,10 +251,14 @@ QString MainWindow::close_question(JobKind kind) {
 void MainWindow::job_began(JobKind kind) {
   job_depth_ = command_depth_;
   locks_->lock(kind);
+  // The locks are in place: the job's waits may take clicks from now on.
+  set_waits_take_input(true);
+  findChild<QAbstractButton*>(QStringLiteral("按钮停止"))->setEnabled(true);
   Q_EMIT jobBegan(kind);
 }
 
 void MainWindow::job_ended(JobKind kind) {
+  set_waits_take_input(false);
   locks_->unlock();
   Q_EMIT jobEnded(kind);
 }

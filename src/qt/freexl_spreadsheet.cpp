@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "qt/event_wait.h"
 #include "qt/gbk.h"
 #include "qt/qt_file_system.h"
 #include "xls_reader/xls_wire.h"
@@ -45,7 +46,7 @@ std::optional<QByteArray> run_reader(const QString& reader, const QStringList& a
   });
 
   // The child is awaited in an event loop, so that the window repaints
-  // meanwhile; a click waits until the read is done, as during a request.
+  // meanwhile and, during a job, takes a click (qt/event_wait.h).
   QByteArray out;
   bool too_much = false;
   QEventLoop loop;
@@ -70,7 +71,7 @@ std::optional<QByteArray> run_reader(const QString& reader, const QStringList& a
   };
   deadline.start(static_cast<int>(std::max<qint64>(1, limits.time.count())));
   process.start();
-  if (process.state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  if (process.state() != QProcess::NotRunning) loop.exec(wait_events());
   if (too_much || process.state() != QProcess::NotRunning) return stop();
   if (process.error() == QProcess::FailedToStart) return std::nullopt;
   out += process.readAllStandardOutput();

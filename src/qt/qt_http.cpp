@@ -13,6 +13,8 @@
 #include <QWebEngineCookieStore>
 #include <QWebEngineProfile>
 
+#include "qt/event_wait.h"
+
 namespace pagloom {
 namespace {
 
@@ -181,7 +183,8 @@ HttpResponse QtHttp::send(const HttpRequest& request) {
       reply->abort();
     });
     deadline.start(deadline_ms_);
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The window repaints meanwhile; during a job a click runs at once.
+    loop.exec(wait_events());
   }
   if (reply->isOpen() && !over_limit) body += reply->readAll();
   if (limit >= 0 && body.size() > limit) {

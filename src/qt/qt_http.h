@@ -26,8 +26,9 @@ class QtHttp final : public Http {
   QtHttp(const QtHttp&) = delete;
   QtHttp& operator=(const QtHttp&) = delete;
 
-  // Blocks until the reply has finished or the deadline has passed,
-  // processing every event but user input meanwhile. At the deadline the
+  // Blocks until the reply has finished or the deadline has passed, running
+  // the window's events meanwhile (the user's input only during a job; see
+  // qt/event_wait.h). At the deadline the
   // transfer is aborted: the response is incomplete and holds the bytes that
   // arrived until then.
   HttpResponse send(const HttpRequest& request) override;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "qt/dialogs.h"
+#include "qt/event_wait.h"
 #include "qt/exact_text.h"
 #include "qt/gbk.h"
 #include "qt/page_container.h"
@@ -343,35 +344,11 @@ Text WindowUi::current_address(std::string_view name) const {
   return url.toEncoded().toStdString();
 }
 
-namespace {
-
-// Waits `ms` milliseconds in an event loop taking `events`, so the window
-// repaints meanwhile. The loop may also end early (an application quit ends
-// every loop), so it waits again until the time has really passed.
-void wait_in_event_loop(int ms, QEventLoop::ProcessEventsFlags events) {
-  if (ms <= 0) return;
-  QElapsedTimer elapsed;
-  elapsed.start();
-  QEventLoop loop;
-  QTimer timer;
-  timer.setSingleShot(true);
-  timer.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-  while (elapsed.elapsed() <= ms) {
-    timer.start(static_cast<int>(ms - elapsed.elapsed()) + 1);
-    loop.exec(events);
-  }
-}
-
-}  // namespace
-
 void WindowUi::delay(int ms) { wait_in_event_loop(ms, QEventLoop::AllEvents); }
 
-// A pause inside a step of a job: the window repaints meanwhile, but no click
-// runs a command in the middle of that step.
-void WindowUi::sleep(int ms) { wait_in_event_loop(ms, QEventLoop::ExcludeUserInputEvents); }
-
-void WindowUi::run_pending() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+// A pause inside a step of a job: the window repaints meanwhile, and a click
+// runs only when the job's locks make it safe (qt/event_wait.h).
+void WindowUi::sleep(int ms) { wait_in_event_loop(ms, wait_events()); }
 
 long long WindowUi::tick_ms() const {
   return std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -62,7 +62,6 @@ class WindowUi final : public Controls, public Clock, public Dialogs {
 
   void delay(int ms) override;
   void sleep(int ms) override;
-  void run_pending() override;
   [[nodiscard]] long long tick_ms() const override;
   [[nodiscard]] bool checked(std::string_view control) const override;
   [[nodiscard]] LocalTime local_time() const override;

@@ -191,13 +191,6 @@ class FakeUi final : public Controls, public Clock, public Dialogs {
     sleeps.push_back(ms);
     if (ms > 0) clock_ms += ms;
   }
-  // Called at every run_pending(): another place where a test "clicks".
-  int pending_runs = 0;
-  std::function<void()> on_pending;
-  void run_pending() override {
-    ++pending_runs;
-    if (on_pending) on_pending();
-  }
   long long tick_ms() const override { return clock_ms; }
   LocalTime local_time() const override { return now; }
 

@@ -1,17 +1,19 @@
 // Long jobs a user can leave alone: the status bar's progress during a run,
-// its stop button ending a batch of slow short links, and a window that
-// stays alive through a run and a batch.
+// its stop button ending a batch of slow short links, even while a request
+// is under way, and a window that stays alive through a run and a batch.
 
 #include <fcntl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <qpa/qwindowsysteminterface.h>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <functional>
 
@@ -23,6 +25,21 @@ using pagloom::testing::mock_products;
 using pagloom::testing::MockServices;
 
 namespace {
+
+// A click as the window system delivers one: queued, and run by whatever
+// event loop runs next if that loop takes the user's input. (QTest's clicks
+// are delivered at once, past any loop, so they cannot show a loop that
+// holds input back.)
+void post_click(QWidget* widget) {
+  QWindow* window = widget->window()->windowHandle();
+  const QPointF local = widget->mapTo(widget->window(), widget->rect().center());
+  const QPointF global = window->mapToGlobal(local.toPoint());
+  using Wsi = QWindowSystemInterface;
+  Wsi::handleMouseEvent<Wsi::AsynchronousDelivery>(window, local, global, Qt::LeftButton, Qt::LeftButton,
+                                                   QEvent::MouseButtonPress);
+  Wsi::handleMouseEvent<Wsi::AsynchronousDelivery>(window, local, global, Qt::NoButton, Qt::LeftButton,
+                                                   QEvent::MouseButtonRelease);
+}
 
 // The time the calling thread has spent runnable but waiting for a CPU, in
 // ns: the second field of its schedstat. -1 where the kernel keeps none.
@@ -242,6 +259,43 @@ class LongRunTest : public QObject {
     QVERIFY(!status_bar_shown());
     QCOMPARE(s_.messages.size(), 1);
     QVERIFY2(s_.messages[0].contains(QStringLiteral("已停止5个")), qPrintable(s_.messages[0]));
+  }
+
+  // A click on 按钮停止 while a short link's request is under way is taken
+  // at once, not when the request returns, and the button shows it: the
+  // batch ends after that request, the next link is never requested.
+  void stopButton_takesAClickDuringASlowRequest() {
+    set_links({s_.mock().url(QStringLiteral("/h.D1500R520813250001")),
+               s_.mock().url(QStringLiteral("/h.D1500R520813250002"))});
+    QElapsedTimer since_click;
+    qint64 taken_after_ms = -1;
+    bool disabled_when_taken = false;
+    QTimer watch;
+    watch.setInterval(5);
+    connect(&watch, &QTimer::timeout, &watch, [&] {
+      if (since_click.isValid()) {
+        if (taken_after_ms < 0 && s_.ctx().state.stop_requested != 0) {
+          taken_after_ms = since_click.elapsed();
+          disabled_when_taken = !s_.enabled("按钮停止");
+        }
+        return;
+      }
+      auto* stop = s_.window().findChild<QPushButton*>(QStringLiteral("按钮停止"));
+      if (requests_starting("/h.D") < 1 || !stop || !stop->isVisible()) return;
+      post_click(stop);
+      since_click.start();
+    });
+    watch.start();
+    E2E_DO(click("按钮8"));
+    watch.stop();
+
+    QVERIFY(since_click.isValid());
+    QVERIFY2(taken_after_ms >= 0 && taken_after_ms < 100, qPrintable(QString::number(taken_after_ms)));
+    QVERIFY(disabled_when_taken);
+    QCOMPARE(requests_starting("/h.D"), 1);
+    QVERIFY(s_.mock().requests_to(MockServices::kExportPath).empty());
+    for (int r = 0; r < 2; ++r)
+      QCOMPARE(u(s_.controls().cell(g("超级列表框2"), r, 2)), QStringLiteral("已停止"));
   }
 
   // A 20 ms timer ticks on through a whole run and a whole batch (searches,

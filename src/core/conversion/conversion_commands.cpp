@@ -275,7 +275,6 @@ bool find_ids(Context& ctx, std::vector<Pending>& links, LinkProgress* progress 
   }
   if (progress) progress->show(settled_links(links));
   for (std::size_t k = 0; k < short_links.size(); ++k) {
-    ctx.clock.run_pending();
     if (ctx.state.stop_requested != 0) return false;
     ctx.controls.set_text(kStatusLabel, progress_text("正在解析短链接", k + 1, short_links.size()));
     ShortLinkId found = resolve_short_link(ctx, short_links[k]->link);

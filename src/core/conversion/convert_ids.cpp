@@ -122,8 +122,6 @@ ExportRecords export_records_in_batches(Context& ctx, const std::vector<Text>& i
   joined.outcome = ConvertOutcome::NothingConverted;
   bool failed = false;
   for (int k = 0; k < requests; ++k) {
-    // Between two exports nothing else lets a stop reach the job.
-    ctx.clock.run_pending();
     if (ctx.state.stop_requested != 0) {
       joined.stopped = true;
       break;

@@ -73,9 +73,9 @@ inline constexpr int kExportIdsPerRequest = 30;
 // Outcome Converted when any request gave records; otherwise that of the
 // first request that failed, or NothingConverted. After a request that
 // showed no session, no network or no writable export file, the remaining
-// ones are not made: they would fail the same way. Before each request the
-// window runs what is pending (Clock::run_pending); once ctx.state.stop_requested
-// is set no further request is made (`stopped` then says so).
+// ones are not made: they would fail the same way. Once
+// ctx.state.stop_requested is set (a click on the stop button runs during a
+// job's requests) no further request is made (`stopped` then says so).
 [[nodiscard]] ExportRecords export_records_in_batches(Context& ctx, const std::vector<Text>& ids,
                                                       const std::function<void(int k, int n)>& on_progress);
 

@@ -13,15 +13,13 @@ class Clock {
 
   // delay() keeps the window responsive (a click runs before it returns) and
   // returns once more than `ms` have passed; 0 or less returns at once.
-  // sleep() waits as long and runs no other command meanwhile, yet the window
-  // stays alive: it repaints and its timers run, and a click waits until the
-  // sleep is over.
+  // sleep() waits as long, a pause inside a step: the window stays alive (it
+  // repaints, its timers run), and a click runs meanwhile only while a job is
+  // under way, whose locks keep every command that could disturb it
+  // disabled; otherwise it waits until the sleep is over. The requests of
+  // Http and the reader of Spreadsheet wait the same way.
   virtual void delay(int ms) = 0;
   virtual void sleep(int ms) = 0;
-  // Runs the window's pending events once, clicks included, and returns at
-  // once: a job calls it between requests that have no pause between them,
-  // so that its stop button can act there.
-  virtual void run_pending() = 0;
   // Milliseconds on a clock that only moves forward, from an arbitrary start:
   // for waits that must end after a time however long each step takes.
   [[nodiscard]] virtual long long tick_ms() const = 0;
