@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "conversion/convert_ids.h"
+#include "conversion/affiliate_export.h"
 #include "ports/controls.h"
 #include "text/html.h"
 #include "web/web.h"

@@ -12,6 +12,7 @@
 #include "generation/promotion_list.h"
 #include "generation/run_progress.h"
 #include "ports/controls.h"
+#include "ports/window_data.h"
 #include "shell/shell_commands.h"
 #include "site/page_names.h"
 #include "site/site_index.h"
@@ -164,7 +165,7 @@ RunEnd run_keyword(Context& ctx, const RunInputs& run, const Text& keyword, Tall
     ctx.clock.delay(500);
     ctx.controls.append(kLogBox, "搜寻完毕\r\n");
 
-    const int found = ctx.controls.row_count(kWorkingList);
+    const int found = product_rows(ctx);
     if (found == 0) {
       // No product at all: the keyword has none, or the search met the
       // login page because the session has ended.
@@ -312,8 +313,8 @@ void start_run(Context& ctx, KeywordSource source) {
 
   show_log_page(ctx);
   ctx.controls.set_text(kLogBox, {});
-  ctx.controls.rows_clear(kWorkingList);
-  ctx.controls.rows_clear(kResultList);
+  clear_products(ctx);
+  clear_results(ctx);
   ctx.controls.append(kLogBox, "正在努力采集.......\r\n");
   ctx.clock.delay(500);
   // Read once: the run goes through the keywords of its start.
@@ -351,7 +352,7 @@ void start_run(Context& ctx, KeywordSource source) {
     ctx.controls.append(kLogBox, "请登陆阿里妈妈\r\n");
     return;
   }
-  const Text count = ctx.controls.text(kProductCountBox);
+  const Text count = product_count_text(ctx);
   if (count.empty()) {
     ctx.controls.append(kLogBox, "请输入生成宝贝的数量\r\n");
     return;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "generation/affiliate_links.h"
-#include "ports/controls.h"
+#include "ports/window_data.h"
 #include "site/page_names.h"
 #include "site/site_index.h"
 #include "templates/template_store.h"
@@ -18,19 +18,6 @@ namespace {
 
 constexpr std::string_view kWriteFailed = "添加失败，请按正确方法操作\r\n";
 constexpr std::string_view kStampPlaceholder = "[#更新时间#]";
-
-// One row of the working product list.
-struct ProductRow {
-  Text item_id;
-  Text title;
-  Text merchant;
-};
-
-ProductRow read_row(const Context& ctx, int row) {
-  return {ctx.controls.cell(kWorkingList, row, working_list::kItemId),
-          ctx.controls.cell(kWorkingList, row, working_list::kTitle),
-          ctx.controls.cell(kWorkingList, row, working_list::kMerchant)};
-}
 
 // An address of another site for the page: only a web address, escaped;
 // anything else (a "javascript:" address, say) is dropped and the log names it.
@@ -116,12 +103,12 @@ std::optional<ProductDetails> cut_product_details(std::string_view page, std::st
   return d;
 }
 
-int product_count(const Context& ctx) { return text_to_count(ctx.controls.text(kProductCountBox)); }
+int product_count(const Context& ctx) { return text_to_count(product_count_text(ctx)); }
 
 KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs,
                                      const std::function<void(int done)>& on_product) {
   KeywordPageResult result;
-  const int products = std::min(inputs.product_count, ctx.controls.row_count(kWorkingList));
+  const int products = std::min(inputs.product_count, product_rows(ctx));
   // A product found on the marketplace; its block is made once the affiliate
   // links of the whole page are known.
   struct Card {
@@ -134,7 +121,7 @@ KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs,
       result.stopped = true;
       break;
     }
-    const ProductRow product = read_row(ctx, row);
+    const ProductRow product = read_product(ctx, row);
     ctx.controls.append(kLogBox, text_concat("开始搜寻", product.title, "的信息\r\n"));
     const WebAnswer answer = fetch_answer(
         ctx,

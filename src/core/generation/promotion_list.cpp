@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "ports/controls.h"
+#include "ports/window_data.h"
 
 namespace pagloom {
 namespace {
@@ -39,14 +39,8 @@ class MarkerSearch {
   int last_found_ = -1;
 };
 
-struct Row {
-  Text item_id;
-  Text title;
-  Text merchant;
-};
-
-Row cut_row(std::string_view block) {
-  Row row;
+ProductRow cut_row(std::string_view block) {
+  ProductRow row;
   row.item_id = Text(extract_between_view(block, "id=", "\"", 0));
   row.title = text_replace(text_replace(extract_between_view(block, "_blank\">", "</a>", 0), "<span>", ""),
                            "</span>");
@@ -68,7 +62,7 @@ void collect_promotion_list(Context& ctx, std::string_view page) {
   }
   const bool cut = entries.size() > kMaxPromotionEntries;
 
-  ctx.controls.rows_clear(kWorkingList);
+  clear_products(ctx);
   // The entry block is extract_between(page, "onerror", "J_WangWang", p),
   // taken as a view so that no entry copies the rest of the page, and cut
   // short at the first entry that begins after the block's start: a block
@@ -85,7 +79,7 @@ void collect_promotion_list(Context& ctx, std::string_view page) {
   MarkerSearch block_end(page, kBlockEnd);
   const long long length = static_cast<long long>(page.size());
   std::string_view previous_block;
-  Row row;
+  ProductRow row;
   bool have_row = false;
   for (std::size_t i = 0; i < entries.size() && i < kMaxPromotionEntries; ++i) {
     const int p = entries[i];
@@ -106,10 +100,7 @@ void collect_promotion_list(Context& ctx, std::string_view page) {
       previous_block = block;
       have_row = true;
     }
-    const int index = ctx.controls.insert_row(kWorkingList);
-    ctx.controls.set_cell(kWorkingList, index, working_list::kItemId, row.item_id);
-    ctx.controls.set_cell(kWorkingList, index, working_list::kTitle, row.title);
-    ctx.controls.set_cell(kWorkingList, index, working_list::kMerchant, row.merchant);
+    append_product(ctx, row);
     if (ctx.state.stop_requested != 0) break;
   }
   if (cut) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "conversion/convert_ids.h"
+#include "conversion/affiliate_export.h"
 
 namespace pagloom {
 namespace {

@@ -4,10 +4,14 @@
 //
 // Besides SharedState, the commands hand data to each other through the
 // window's controls (ports/controls.h names them and says who writes and
-// who reads each): the working product list, filled by the promotion parser
-// and read by the page assembly and the export; the product count box; the
-// editor fields, loaded from the template and read by the page assembly; the
-// export result list; and the link and converted lists of the conversion tab.
+// who reads each; ports/window_data.h reads and writes the lists as
+// records): the working product list, filled by the promotion parser and
+// read by the page assembly; the product count box, typed by the user and
+// read by the generation run; the editor fields, loaded from the template
+// and read by the page assembly; the export result list, where the
+// conversions show the rows of their last export; and the link and
+// converted lists of the conversion tab. The conversions hand their ids to
+// the export directly: they leave the product list and count alone.
 #pragma once
 
 #include <optional>

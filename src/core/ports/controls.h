@@ -1,6 +1,6 @@
 // The window's controls as the commands know them: one role name for every
-// control the core reads or writes, the columns of its lists and the pages of
-// its tab controls, and the Controls port through which the commands read and
+// control the core reads or writes and the pages of its tab controls, and
+// the Controls port through which the commands read and
 // write them. The roles' values are the controls' object names (GBK), defined
 // in controls.cpp, since core headers hold ASCII literals only. Every text
 // crossing the port is GBK bytes; the Qt implementation converts at the
@@ -8,7 +8,9 @@
 //
 // The window is also the commands' shared data: the lists and fields below
 // carry data from one command to the next (see context.h). Each role says
-// which commands write it and which read it.
+// which commands write it and which read it; the commands reach the lists
+// and the product count through window_data.h, which alone knows their
+// columns.
 #pragma once
 
 #include <string>
@@ -23,8 +25,8 @@ namespace pagloom {
 extern const std::string_view kKeywordBox;
 // 组合框1: the sort order; entry 0 set by start_up, read by the generation run.
 extern const std::string_view kSortOrderBox;
-// 编辑框7: the product count; typed by the user; read by build_keyword_page
-// and convert_ids. The conversions keep their own count and never write it.
+// 编辑框7: the product count; typed by the user, read by the generation run
+// and build_keyword_page. The conversions never write it.
 extern const std::string_view kProductCountBox;
 // 编辑框8: the log; emptied and appended by the generation run.
 extern const std::string_view kLogBox;
@@ -69,12 +71,13 @@ extern const std::string_view kLinkList;
 extern const std::string_view kConvertedList;
 
 // ---- hidden lists ----
-// 超级列表框1: the working product list; written by collect_promotion_list,
-// read by build_keyword_page, the generation run and convert_ids. The
-// conversions leave it alone.
+// 超级列表框1: the working product list; emptied at the start of a generation
+// run, written by collect_promotion_list, read by build_keyword_page and the
+// generation run. The conversions leave it alone.
 extern const std::string_view kWorkingList;
-// 超级列表框转换链接: the rows of the last export; written by convert_ids and
-// both conversions, for display only.
+// 超级列表框转换链接: the rows of the last export of a conversion, numbered
+// from 1; written by both conversions, emptied at the start of a generation
+// run, read by no command (the list is never shown).
 extern const std::string_view kResultList;
 
 // ---- tab controls and viewers ----
@@ -93,20 +96,6 @@ extern const std::string_view kHelpViewer;
 extern const std::string_view kDownloadLink;   // 超级链接框1
 extern const std::string_view kTutorialLink;   // 超级链接框2
 extern const std::string_view kLinkRulesLink;  // 超级链接框3
-
-// Columns of the lists, 0-based.
-namespace working_list {
-enum Column : int { kItemId, kTitle, kMerchant };
-}
-namespace result_list {
-enum Column : int { kNumber, kTitle, kAffiliateLink, kExtra };
-}
-namespace link_list {
-enum Column : int { kLink, kTitle, kStatus };
-}
-namespace converted_list {
-enum Column : int { kAffiliateLink, kTitle, kStatus };
-}
 
 // Pages of kInnerPages.
 enum InnerPage : int {

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "conversion/convert_ids.h"
+#include "conversion/affiliate_export.h"
 #include "fakes/fake_context.h"
 #include "shell/shell_commands.h"
 

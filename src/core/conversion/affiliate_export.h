@@ -1,5 +1,5 @@
-// Turns the item ids of the working product list into affiliate links through
-// the affiliate service's export spreadsheet.
+// The affiliate service's export spreadsheet: the affiliate links of item ids,
+// one request at a time or in batches, and the fields of its records.
 #pragma once
 
 #include <cstddef>
@@ -23,10 +23,6 @@ enum class ConvertOutcome {
   NoSheet,            // the workbook has no sheet named Page1
   ExportNotWritable,  // the export file could not be written in the run directory
 };
-
-// Never more ids than this go into one export address, whatever 编辑框7 says;
-// the service itself accepts far fewer.
-inline constexpr int kMaxExportIds = 10'000;
 
 // Fields of an export record, by 0-based column of the sheet "Page1". The
 // layout is the affiliate service's.
@@ -79,19 +75,9 @@ inline constexpr int kExportIdsPerRequest = 30;
 [[nodiscard]] ExportRecords export_records_in_batches(Context& ctx, const std::vector<Text>& ids,
                                                       const std::function<void(int k, int n)>& on_progress);
 
-// Appends one row per record to 超级列表框转换链接 as convert_ids does: the
-// row's number, the title, the affiliate link and the extra field.
+// Appends one row per record to the result list 超级列表框转换链接: the
+// title, the affiliate link and the extra field, numbered after the rows
+// already there.
 void append_result_rows(Context& ctx, const std::vector<std::vector<Text>>& records);
-
-// Downloads the export of the ids in 超级列表框1 (row 0, then rows 1..N-1 with
-// N from 编辑框7) into the run directory's "ce.xls", appends one row per
-// record of its sheet "Page1" to 超级列表框转换链接 and deletes the file.
-ConvertOutcome convert_ids(Context& ctx);
-
-// The ids convert_ids sends, in order.
-[[nodiscard]] std::vector<Text> export_ids(const Context& ctx);
-
-// The id list of the export address, as convert_ids builds it.
-[[nodiscard]] Text export_id_list(const Context& ctx);
 
 }  // namespace pagloom

@@ -1,6 +1,6 @@
-// convert_ids over the fakes: the export address, the export file's life and
-// the outcome of every way a conversion can fail.
-#include "conversion/convert_ids.h"
+// The affiliate export over the fakes: the export address, the export file's
+// life, the result list and the outcome of every way an export can fail.
+#include "conversion/affiliate_export.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +20,16 @@ using Status = SheetRecords::Status;
 constexpr std::string_view kExportPrefix =
     "http://service.test/union/spread/selfservice/downloadAuctions.do?nid=";
 
-class ConvertIdsTest : public ::testing::Test {
+class ExportTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    w.ui.texts["编辑框7"] = "1";
-    w.ui.list_views["超级列表框1"].rows = {{"123"}};
-    answer_export("XLS");
+  void SetUp() override { answer_export("XLS"); }
+
+  // One export of `ids` whose records go to the result list, as a
+  // conversion makes it.
+  ConvertOutcome export_into_result_list(const std::vector<Text>& ids = {"123"}) {
+    const ExportRecords result = export_records(w.ctx, ids);
+    append_result_rows(w.ctx, result.records);
+    return result.outcome;
   }
 
   // The export request answers `body`; the reader sees what the export file
@@ -49,48 +53,32 @@ class ConvertIdsTest : public ::testing::Test {
 
 struct IdListCase {
   const char* name;
-  Text count;
-  Rows rows;
-  Text ids;
+  std::vector<Text> ids;
+  Text list;
 };
 
-class IdList : public ConvertIdsTest, public ::testing::WithParamInterface<IdListCase> {};
+class IdList : public ExportTest, public ::testing::WithParamInterface<IdListCase> {};
 
 TEST_P(IdList, OneRequestWithTheIdsJoinedByCommas) {
-  w.ui.texts["编辑框7"] = GetParam().count;
-  w.ui.list_views["超级列表框1"].rows = GetParam().rows;
   answer_sheet(Status::Ok);
-  convert_ids(w.ctx);
+  (void)export_records(w.ctx, GetParam().ids);
   ASSERT_EQ(w.http.requests.size(), 1u);
-  EXPECT_EQ(w.http.requests[0].url, text_concat(kExportPrefix, GetParam().ids));
+  EXPECT_EQ(w.http.requests[0].url, text_concat(kExportPrefix, GetParam().list));
   EXPECT_EQ(w.http.requests[0].method, "GET");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Counts, IdList,
-    ::testing::Values(IdListCase{"One", "1", {{"123"}}, "123"},
-                      IdListCase{"Three", "3", {{"1"}, {"2"}, {"3"}}, "1,2,3"},
-                      IdListCase{"Zero", "0", {{"a"}, {"b"}}, "a"},
-                      IdListCase{"Empty", "", {{"a"}, {"b"}}, "a"},
-                      IdListCase{"NotANumber", "abc", {{"a"}, {"b"}}, "a"},
-                      IdListCase{"Negative", "-2", {{"a"}, {"b"}}, "a"},
-                      IdListCase{"FractionTruncated", "2.9", {{"a"}, {"b"}, {"c"}}, "a,b"},
-                      IdListCase{"FullWidthDigits", "２", {{"a"}, {"b"}, {"c"}}, "a,b"},
-                      IdListCase{"MoreThanRows", "4", {{"a"}, {"b"}}, "a,b,,"},
-                      IdListCase{"EmptyIdInTheMiddle", "3", {{"a"}, {""}, {"c"}}, "a,,c"},
-                      IdListCase{"NoRows", "1", {}, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ids, IdList,
+                         ::testing::Values(IdListCase{"One", {"123"}, "123"},
+                                           IdListCase{"Three", {"1", "2", "3"}, "1,2,3"},
+                                           IdListCase{"EmptyIdInTheMiddle", {"a", "", "c"}, "a,,c"},
+                                           IdListCase{"None", {}, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ConvertIdsTest, HugeCountIsCapped) {
-  w.ui.texts["编辑框7"] = "99999999999999999999";
-  EXPECT_EQ(std::ranges::count(export_id_list(w.ctx), ','), kMaxExportIds - 1);
-}
-
-TEST_F(ConvertIdsTest, AppendsOneNumberedRowPerRecordAndDeletesTheExport) {
+TEST_F(ExportTest, AppendsOneNumberedRowPerRecordAndDeletesTheExport) {
   w.ui.list_views["超级列表框转换链接"].rows = {{"1", "earlier"}};
   answer_sheet(Status::Ok, {{"0", "1", "标题一", "3", "http://s.test/1", "5", "六"}, {"0", "1", "标题二"}});
 
-  EXPECT_EQ(convert_ids(w.ctx), ConvertOutcome::Converted);
+  EXPECT_EQ(export_into_result_list(), ConvertOutcome::Converted);
 
   EXPECT_EQ(read_content, "XLS");
   EXPECT_EQ(w.spreadsheet.opened, std::vector<Text>{"/run\\ce.xls"});
@@ -101,7 +89,7 @@ TEST_F(ConvertIdsTest, AppendsOneNumberedRowPerRecordAndDeletesTheExport) {
   EXPECT_FALSE(w.files.has_file("/run/ce.xls"));
 }
 
-TEST_F(ConvertIdsTest, ExportRecordsSendsTheGivenIdsAndTouchesNoControl) {
+TEST_F(ExportTest, ExportRecordsSendsTheGivenIdsAndTouchesNoControl) {
   answer_sheet(Status::Ok, {{"7", "", "t", "", "l"}});
   const ExportRecords result = export_records(w.ctx, {"7", "8"});
   EXPECT_EQ(result.outcome, ConvertOutcome::Converted);
@@ -112,28 +100,28 @@ TEST_F(ConvertIdsTest, ExportRecordsSendsTheGivenIdsAndTouchesNoControl) {
   EXPECT_FALSE(w.files.has_file("/run/ce.xls"));
 }
 
-TEST_F(ConvertIdsTest, LeftoverExportIsRemovedBeforeTheDownload) {
+TEST_F(ExportTest, LeftoverExportIsRemovedBeforeTheDownload) {
   w.files.add_file("/run/ce.xls", "OLD");
   answer_export("NEW");
   answer_sheet(Status::Ok, {{"", "", "t", "", "l"}});
-  EXPECT_EQ(convert_ids(w.ctx), ConvertOutcome::Converted);
+  EXPECT_EQ(export_into_result_list(), ConvertOutcome::Converted);
   EXPECT_EQ(w.http.requests.size(), 1u);
   EXPECT_EQ(read_content, "NEW");
 }
 
-TEST_F(ConvertIdsTest, LeftoverExportIsNotReadWhenTheDownloadFails) {
+TEST_F(ExportTest, LeftoverExportIsNotReadWhenTheDownloadFails) {
   w.files.add_file("/run/ce.xls", "OLD");
   answer_export("");
   answer_sheet(Status::CannotOpen);
-  EXPECT_EQ(convert_ids(w.ctx), ConvertOutcome::NoResponse);
+  EXPECT_EQ(export_into_result_list(), ConvertOutcome::NoResponse);
   EXPECT_EQ(read_content, "");
   EXPECT_FALSE(w.files.has_file("/run/ce.xls"));
 }
 
-TEST_F(ConvertIdsTest, UnwritableExportEndsAfterThreePasses) {
+TEST_F(ExportTest, UnwritableExportEndsAfterThreePasses) {
   w.files.read_only.insert("/run/ce.xls");
   answer_sheet(Status::Ok, {{"", "", "t", "", "l"}});
-  EXPECT_EQ(convert_ids(w.ctx), ConvertOutcome::ExportNotWritable);
+  EXPECT_EQ(export_into_result_list(), ConvertOutcome::ExportNotWritable);
   EXPECT_EQ(w.http.requests.size(), 3u);
   EXPECT_EQ(w.ui.sleeps, (std::vector<int>{100, 100}));  // before each try again
   EXPECT_TRUE(w.spreadsheet.opened.empty());
@@ -142,12 +130,12 @@ TEST_F(ConvertIdsTest, UnwritableExportEndsAfterThreePasses) {
 
 // ---- batches ----
 
-class Batches : public ConvertIdsTest {
+class Batches : public ExportTest {
  protected:
   // Each request answers one record per id it carried; `answers` (by
   // request, 0-based) overrides a request's sheet status.
   void SetUp() override {
-    ConvertIdsTest::SetUp();
+    ExportTest::SetUp();
     w.spreadsheet.handler = [this](const Text&, const std::string&) {
       const std::size_t request = w.http.requests.size() - 1;
       SheetRecords r;
@@ -231,12 +219,12 @@ struct FailureCase {
   ConvertOutcome outcome;
 };
 
-class Failure : public ConvertIdsTest, public ::testing::WithParamInterface<FailureCase> {};
+class Failure : public ExportTest, public ::testing::WithParamInterface<FailureCase> {};
 
 TEST_P(Failure, AddsNoRowAndLeavesNoExportFile) {
   answer_export(GetParam().body);
   answer_sheet(GetParam().status);
-  EXPECT_EQ(convert_ids(w.ctx), GetParam().outcome);
+  EXPECT_EQ(export_into_result_list(), GetParam().outcome);
   EXPECT_EQ(w.http.requests.size(), 1u);
   EXPECT_EQ(w.ui.row_count("超级列表框转换链接"), 0);
   EXPECT_FALSE(w.files.has_file("/run/ce.xls"));

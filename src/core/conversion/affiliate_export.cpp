@@ -1,8 +1,6 @@
-#include "conversion/convert_ids.h"
+#include "conversion/affiliate_export.h"
 
-#include <algorithm>
-
-#include "ports/controls.h"
+#include "ports/window_data.h"
 #include "web/web.h"
 
 namespace pagloom {
@@ -14,12 +12,6 @@ constexpr std::string_view kSheet = "Page1";
 // A write that fails may succeed a moment later (a scanner holding the file);
 // one that fails three times will not.
 constexpr int kMaxDownloadPasses = 3;
-
-// The number of ids to send: 编辑框7 truncated toward zero, kept within
-// [0, kMaxExportIds] so that a mistyped count cannot build a giant address.
-int id_count(const Context& ctx) {
-  return std::min(text_to_count(ctx.controls.text(kProductCountBox)), kMaxExportIds);
-}
 
 // True when the bytes start like a web page rather than a workbook: the
 // service answers its login page when the session does not reach the export,
@@ -51,16 +43,6 @@ Text joined(const std::vector<Text>& ids) {
 Text export_field(const std::vector<Text>& record, std::size_t index) {
   return index < record.size() ? record[index] : Text();
 }
-
-std::vector<Text> export_ids(const Context& ctx) {
-  // Row 0 always, then rows 1..N-1: a count of 0 or 1 still sends row 0.
-  std::vector<Text> ids{ctx.controls.cell(kWorkingList, 0, working_list::kItemId)};
-  const int n = id_count(ctx);
-  for (int r = 1; r <= n - 1; ++r) ids.push_back(ctx.controls.cell(kWorkingList, r, working_list::kItemId));
-  return ids;
-}
-
-Text export_id_list(const Context& ctx) { return joined(export_ids(ctx)); }
 
 ExportRecords export_records(Context& ctx, const std::vector<Text>& ids) {
   const Text path = text_concat(ctx.run_directory, "\\ce.xls");
@@ -147,20 +129,9 @@ ExportRecords export_records_in_batches(Context& ctx, const std::vector<Text>& i
 }
 
 void append_result_rows(Context& ctx, const std::vector<std::vector<Text>>& records) {
-  for (const auto& record : records) {
-    const int m = ctx.controls.insert_row(kResultList);
-    ctx.controls.set_cell(kResultList, m, result_list::kNumber, number_to_text(m + 1));
-    ctx.controls.set_cell(kResultList, m, result_list::kTitle, export_field(record, kExportTitleField));
-    ctx.controls.set_cell(kResultList, m, result_list::kAffiliateLink,
-                          export_field(record, kExportLinkField));
-    ctx.controls.set_cell(kResultList, m, result_list::kExtra, export_field(record, kExportExtraField));
-  }
-}
-
-ConvertOutcome convert_ids(Context& ctx) {
-  const ExportRecords result = export_records(ctx, export_ids(ctx));
-  append_result_rows(ctx, result.records);
-  return result.outcome;
+  for (const auto& record : records)
+    append_result(ctx, {export_field(record, kExportTitleField), export_field(record, kExportLinkField),
+                        export_field(record, kExportExtraField)});
 }
 
 }  // namespace pagloom
