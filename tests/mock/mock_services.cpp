@@ -572,6 +572,11 @@ Response faulty(MockServices::State& state, const MockRequest& request, MockFaul
       r.drip = true;
       return r;
     }
+    case MockFault::Slow: {
+      Response r = handle(state, request);
+      r.delay_ms = kSlowAnswerMs;
+      return r;
+    }
     case MockFault::None:
       break;
   }

@@ -71,7 +71,12 @@ enum class MockFault {
   RedirectLoop,  // a redirect to the same path, without end
   Oversized,     // a 40 MB page
   LoginPage,     // the login form, whatever the session
+  Slow,          // the own answer, sent kSlowAnswerMs late
 };
+
+// How late MockFault::Slow answers: long enough for a test to act while the
+// request is under way.
+inline constexpr int kSlowAnswerMs = 400;
 
 // One request as it reached the mock.
 struct MockRequest {
