@@ -19,8 +19,8 @@
 #include <QWindow>
 #include <functional>
 
-#include "ports/controls.h"
 #include "e2e_fixture.h"
+#include "ports/controls.h"
 
 using pagloom::e2e::g;
 using pagloom::e2e::u;
@@ -33,12 +33,12 @@ enum class Job { Run, Batch };
 
 // What a row's last click should leave behind, besides the job's own result.
 enum class Effect {
-  None,          // nothing the job or the test can see
-  Stops,         // the job stops after the request under way
-  InnerPage,     // the inner page `arg` is shown
-  TopTab,        // the top tab `arg` is shown
-  OpensLink,     // an address holding `arg` goes to the browser
-  Clipboard,     // the clipboard holds `arg`
+  None,       // nothing the job or the test can see
+  Stops,      // the job stops after the request under way
+  InnerPage,  // the inner page `arg` is shown
+  TopTab,     // the top tab `arg` is shown
+  OpensLink,  // an address holding `arg` goes to the browser
+  Clipboard,  // the clipboard holds `arg`
 };
 
 // A press and a release as the window system delivers them: queued, and run
@@ -65,7 +65,8 @@ void post_key(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const Q
 class Delivery final : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == target && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease))
+    if (watched == target &&
+        (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease))
       taken = true;
     return false;
   }
@@ -86,9 +87,9 @@ class ClicksDuringJobsTest : public QObject {
 
  private:
   pagloom::e2e::Session s_;
-  QStringList links_;     // the batch's links
-  QStringList opened_;    // addresses handed to the browser
-  QStringList converted_; // the converted list of a batch without clicks, row by row
+  QStringList links_;      // the batch's links
+  QStringList opened_;     // addresses handed to the browser
+  QStringList converted_;  // the converted list of a batch without clicks, row by row
 
   static constexpr const char* kKeyword = "连衣裙";
 
@@ -208,9 +209,8 @@ class ClicksDuringJobsTest : public QObject {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<Effect>("effect");
     QTest::addColumn<QString>("arg");
-    const auto row = [](const char* name, Job job, QStringList steps, Effect effect, const QString& arg = {}) {
-      QTest::newRow(name) << job << steps << effect << arg;
-    };
+    const auto row = [](const char* name, Job job, QStringList steps, Effect effect,
+                        const QString& arg = {}) { QTest::newRow(name) << job << steps << effect << arg; };
     using pagloom::kEditorPage;
     using pagloom::kInstructionsPage;
     using pagloom::kLogPage;
@@ -218,7 +218,8 @@ class ClicksDuringJobsTest : public QObject {
     const QString n = QString::number(kInstructionsPage), p = QString::number(kPreviewPage),
                   e = QString::number(kEditorPage), l = QString::number(kLogPage);
     const QString download = QStringLiteral("/download.htm"),
-                  tutorial = QStringLiteral("/template-tutorial.htm"), rules = QStringLiteral("/link-file-rules.htm");
+                  tutorial = QStringLiteral("/template-tutorial.htm"),
+                  rules = QStringLiteral("/link-file-rules.htm");
 
     // A run on the generation tab; the run shows the log page.
     row("run 按钮停止", Job::Run, {"按钮停止"}, Effect::Stops);
@@ -323,7 +324,8 @@ class ClicksDuringJobsTest : public QObject {
     QCOMPARE(next, steps.size());
     QVERIFY(delivery.taken);
     QVERIFY(all_taken_in_job);
-    QVERIFY2(longest_wait_ms < pagloom::testing::kSlowAnswerMs / 2, qPrintable(QString::number(longest_wait_ms)));
+    QVERIFY2(longest_wait_ms < pagloom::testing::kSlowAnswerMs / 2,
+             qPrintable(QString::number(longest_wait_ms)));
     QVERIFY(!QApplication::activeModalWidget());
     for (QWidget* top : QApplication::topLevelWidgets())
       QVERIFY2(!top->isVisible() || top == &s_.window() || !top->isModal(), qPrintable(top->objectName()));
