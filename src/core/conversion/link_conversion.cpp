@@ -22,11 +22,11 @@ const std::string_view kNoUsableLink = "没有转换";
 const std::string_view kStopped = "已停止";
 }  // namespace link_status
 
-const std::string_view kNothingConverted = "没有转换出任何链接";
-
 namespace {
 
 using namespace link_status;
+
+constexpr std::string_view kNothingConverted = "没有转换出任何链接";
 
 // The export's record of each item id it names: the first one with a usable
 // link, else the first one.
@@ -162,32 +162,9 @@ ExportRecords export_links(Context& ctx, std::vector<PendingLink>& links, std::s
   return result;
 }
 
-}  // namespace
-
-void LinkProgress::show(int settled) {
-  ctx_.controls.show_progress(settled, links_,
-                              text_concat("链接 ", number_to_text(settled), "/", number_to_text(links_)));
-}
-
-ExportRecords convert_links(Context& ctx, std::vector<PendingLink>& links, std::string_view running,
-                            LinkProgress* progress) {
-  ExportRecords result;
-  result.outcome = ConvertOutcome::Converted;  // no export made: none failed
-  result.stopped = !find_ids(ctx, links, progress);
-  if (!result.stopped) result = export_links(ctx, links, running, progress);
-  // What a stop left unasked is stopped, not failed: a retry asks again.
-  for (PendingLink& p : links)
-    if (p.status.empty()) p.status = result.stopped ? kStopped : kNotConverted;
-  if (progress) progress->show(static_cast<int>(links.size()));
-  return result;
-}
-
-bool login_step(Context& ctx) {
-  if (confirm_login(ctx)) return true;
-  ctx.dialogs.message("请到单页生成菜单，登陆阿里妈妈。");
-  return false;
-}
-
+// Why an export failed, after `lead` (kNothingConverted when nothing was
+// converted, else the links that were not); empty for an export that did
+// not fail.
 Text export_failure(Context& ctx, ConvertOutcome outcome, std::string_view lead) {
   Text why;
   switch (outcome) {
@@ -220,6 +197,32 @@ Text export_failure(Context& ctx, ConvertOutcome outcome, std::string_view lead)
       break;
   }
   return text_concat(lead, "：", why);
+}
+
+}  // namespace
+
+void LinkProgress::show(int settled) {
+  ctx_.controls.show_progress(settled, links_,
+                              text_concat("链接 ", number_to_text(settled), "/", number_to_text(links_)));
+}
+
+ExportRecords convert_links(Context& ctx, std::vector<PendingLink>& links, std::string_view running,
+                            LinkProgress* progress) {
+  ExportRecords result;
+  result.outcome = ConvertOutcome::Converted;  // no export made: none failed
+  result.stopped = !find_ids(ctx, links, progress);
+  if (!result.stopped) result = export_links(ctx, links, running, progress);
+  // What a stop left unasked is stopped, not failed: a retry asks again.
+  for (PendingLink& p : links)
+    if (p.status.empty()) p.status = result.stopped ? kStopped : kNotConverted;
+  if (progress) progress->show(static_cast<int>(links.size()));
+  return result;
+}
+
+bool login_step(Context& ctx) {
+  if (confirm_login(ctx)) return true;
+  ctx.dialogs.message("请到单页生成菜单，登陆阿里妈妈。");
+  return false;
 }
 
 Text export_report(Context& ctx, const ExportRecords& result) {

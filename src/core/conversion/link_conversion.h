@@ -21,9 +21,6 @@ extern const std::string_view kNoUsableLink;  // a record without a usable link
 extern const std::string_view kStopped;       // a stop came before its requests
 }  // namespace link_status
 
-// The message lead of a conversion that converted nothing.
-extern const std::string_view kNothingConverted;
-
 // One link to convert, from the text of 编辑框6 or a row of the link list.
 struct PendingLink {
   std::string_view link;  // a view into the text or the row's cell
@@ -59,16 +56,11 @@ class LinkProgress {
 // embedded browser is not logged into the affiliate service.
 [[nodiscard]] bool login_step(Context& ctx);
 
-// Why an export failed, after `lead` (kNothingConverted when nothing was
-// converted, else the links that were not); empty for an export that did
-// not fail. A web page instead of a workbook is a lost session only when the
+// Why the export failed, for the conversion's message: why nothing was
+// converted, or else why a request after others failed; empty when none
+// failed. A web page instead of a workbook is a lost session only when the
 // login probe says so, and only then does the login button change: an error
 // page says nothing about the session.
-[[nodiscard]] Text export_failure(Context& ctx, ConvertOutcome outcome, std::string_view lead);
-
-// What the export's failure means for a conversion whose records came in:
-// the outcome's failure when nothing was converted, else that of the first
-// request that failed.
 [[nodiscard]] Text export_report(Context& ctx, const ExportRecords& result);
 
 // The message that some cells of the export lost characters; empty when
