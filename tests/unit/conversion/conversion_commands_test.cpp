@@ -701,6 +701,25 @@ TEST_F(ConversionTest, StopLeavesLaterShortLinksUnrequested) {
   EXPECT_FALSE(w.ui.progress_shown);
 }
 
+// A single conversion stopped while its short links resolve makes no export
+// and does not blame the export for the links it left.
+TEST_F(ConversionTest, SingleStopMakesNoExportAndNamesTheLinksStopped) {
+  w.ui.texts["编辑框6"] = "看 http://short.test/1 和 http://short.test/2";
+  w.http.handler = [&, inner = w.http.handler](const HttpRequest& r) {
+    if (r.url.find("short.test") == std::string::npos) return inner(r);
+    request_stop(w.ctx);  // during the first short link's request
+    HttpResponse response = FakeHttp::ok("");
+    response.final_url = "http://item.test/i.htm?id=51";
+    return response;
+  };
+  convert_single(w.ctx);
+  EXPECT_TRUE(export_urls().empty());
+  EXPECT_EQ(w.ui.text("编辑框10"), "");
+  EXPECT_EQ(w.ui.messages,
+            std::vector<Text>{"文字里的2个链接都没有转换：\r\nhttp://short.test/1（已停止）\r\n"
+                              "http://short.test/2（已停止）"});
+}
+
 // The status bar counts the links whose outcome is settled: those without
 // an id at once, a short link as it fails, the others as their export is
 // answered.
