@@ -2,15 +2,14 @@
 
 namespace pagloom {
 
-std::vector<const char*> JobLocks::locked_controls(JobKind kind) {
-  // Every job: the commands that start a job, and the template commands,
-  // which load, replace or ask about the template (a question would hold the
-  // job beneath it).
-  std::vector<const char*> names = {"按钮1", "按钮更新页面", "按钮7", "按钮8", "按钮重试",
-                                    "按钮9", "列表框1",      "按钮4", "按钮6", "按钮3"};
-  // Saving the converted links reads the lists a conversion fills.
-  if (kind != JobKind::kGeneration) names.push_back("按钮10");
-  return names;
+std::vector<const char*> JobLocks::locked_controls(JobKind /*kind*/) {
+  // Every job: the commands that start a job, the template commands, which
+  // load, replace or ask about the template, and saving the converted links,
+  // which reads the lists a conversion fills and asks for a file. A question
+  // or a file dialog is modal: opened from a click that runs during one of
+  // the job's requests, it would hold the job beneath it until closed.
+  return {"按钮1",   "按钮更新页面", "按钮7", "按钮8", "按钮重试", "按钮9",
+          "列表框1", "按钮4",        "按钮6", "按钮3", "按钮10"};
 }
 
 QString JobLocks::reason(JobKind kind) {

@@ -8,6 +8,7 @@
 
 #include <qpa/qwindowsysteminterface.h>
 #include <QClipboard>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
@@ -29,7 +30,10 @@ using pagloom::testing::MockServices;
 
 namespace {
 
-enum class Job { Run, Batch };
+// The job, and which of its requests is slow: its lookups (a run), its
+// short links (a batch), or the login probe it makes first while the window
+// looks logged out, so that 按钮2 is enabled.
+enum class Job { Run, Batch, RunProbe, BatchProbe };
 
 // What a row's last click should leave behind, besides the job's own result.
 enum class Effect {
@@ -39,6 +43,9 @@ enum class Effect {
   TopTab,     // the top tab `arg` is shown
   OpensLink,  // an address holding `arg` goes to the browser
   Clipboard,  // the clipboard holds `arg`
+  LoggedIn,   // the login page shows the member centre, 按钮2 says logged in
+  Locked,     // the last step's control is disabled during the job (were it
+              // not, the click goes through and must leave no box open)
 };
 
 // A press and a release as the window system delivers them: queued, and run
@@ -102,11 +109,13 @@ class ClicksDuringJobsTest : public QObject {
            QString::fromUtf8(kKeyword) + QStringLiteral(".htm");
   }
 
+  static bool is_run(Job job) { return job == Job::Run || job == Job::RunProbe; }
+
   void prepare(Job job) {
-    if (job == Job::Run) {
+    if (is_run(job)) {
       s_.controls().set_page(g("选择夹1"), 0);
       s_.controls().set_text(g("编辑框1"), g(kKeyword));
-      s_.controls().set_text(g("编辑框7"), g("2"));
+      s_.controls().set_text(g("编辑框7"), g("1"));
       s_.controls().set_combo_index(g("组合框1"), 0);
       s_.controls().list_select(g("列表框1"), 0);
       QFile::remove(page_path());
@@ -121,6 +130,9 @@ class ClicksDuringJobsTest : public QObject {
       }
     }
     s_.controls().set_text(g("编辑框8"), {});
+    // The keys go to the focus of the active window.
+    s_.window().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&s_.window()));
     s_.messages.clear();
     opened_.clear();
     s_.mock().clear_log();
@@ -128,7 +140,16 @@ class ClicksDuringJobsTest : public QObject {
 
   // The slow path of a job: its every request answers late.
   static QByteArray slow_path(Job job) {
-    return job == Job::Run ? QByteArray(MockServices::kPromotionPath) : QByteArray("/h.D");
+    switch (job) {
+      case Job::Run:
+        return MockServices::kPromotionPath;
+      case Job::Batch:
+        return "/h.D";
+      case Job::RunProbe:
+      case Job::BatchProbe:
+        break;
+    }
+    return MockServices::kMemberCentrePath;
   }
 
   int requests_to(const QByteArray& prefix) {
@@ -139,7 +160,7 @@ class ClicksDuringJobsTest : public QObject {
 
   // Starts the job by its button, as a user does, and returns once it is over.
   void start(Job job) {
-    E2E_FIND(button, QPushButton, s_.window(), job == Job::Run ? "按钮1" : "按钮8");
+    E2E_FIND(button, QPushButton, s_.window(), is_run(job) ? "按钮1" : "按钮8");
     QVERIFY(button->isVisible() && button->isEnabled());
     QTest::mouseClick(button, Qt::LeftButton);
     QTRY_COMPARE(s_.window().command_depth(), 0);
@@ -158,7 +179,8 @@ class ClicksDuringJobsTest : public QObject {
   }
 
   // The widget a step names, and where to click it: "tab:N" is the top tab
-  // bar's tab N, "key:copy" is Ctrl+C to the widget that has the focus,
+  // bar's tab N, "key:copy", "key:enter" and "key:x" are Ctrl+C, Enter
+  // and the letter x to the widget that has the focus,
   // anything else a control's objectName, clicked in its middle.
   QWidget* step_target(const QString& step, QPoint* at) {
     if (step.startsWith(QStringLiteral("tab:"))) {
@@ -167,7 +189,7 @@ class ClicksDuringJobsTest : public QObject {
       *at = bar->tabRect(step.mid(4).toInt()).center();
       return bar;
     }
-    if (step == QStringLiteral("key:copy")) return QApplication::focusWidget();
+    if (step.startsWith(QStringLiteral("key:"))) return QApplication::focusWidget();
     auto* widget = s_.window().findChild<QWidget*>(step);
     if (!widget) return nullptr;
     // A list takes the click on its rows.
@@ -201,6 +223,7 @@ class ClicksDuringJobsTest : public QObject {
   void cleanupTestCase() { s_.close(); }
   void cleanup() {
     s_.mock().set_fault(MockServices::kPromotionPath, MockFault::None);
+    s_.mock().set_fault(MockServices::kMemberCentrePath, MockFault::None);
     pagloom::FileDialogs::clear();
   }
 
@@ -236,9 +259,16 @@ class ClicksDuringJobsTest : public QObject {
     row("run tab 1 and back", Job::Run, {"tab:1", "tab:0"}, Effect::TopTab, QStringLiteral("0"));
     row("run 超级链接框3", Job::Run, {"tab:1", "超级链接框3"}, Effect::OpensLink, rules);
     row("run 按钮复制", Job::Run, {"tab:1", "按钮复制"}, Effect::Clipboard, QString());
-    row("run 按钮10", Job::Run, {"tab:1", "按钮10"}, Effect::None);
+    // Its file dialog would hold the run until closed.
+    row("run 按钮10", Job::Run, {"tab:1", "按钮10"}, Effect::Locked);
     row("run Ctrl+C on 超级列表框3", Job::Run, {"tab:1", "超级列表框3", "key:copy"}, Effect::Clipboard,
         QStringLiteral("*"));
+    // The run took its keywords and count at its start.
+    row("run typing in 编辑框1", Job::Run, {"编辑框1", "key:x"}, Effect::None);
+    row("run typing in 编辑框7", Job::Run, {"编辑框7", "key:x"}, Effect::None);
+    row("run Enter in 编辑框6", Job::Run, {"tab:1", "编辑框6", "key:enter"}, Effect::None);
+    // 按钮2 while the run's login probe is under way.
+    row("run 按钮2", Job::RunProbe, {"按钮2"}, Effect::LoggedIn);
 
     // A batch on the conversion tab.
     row("batch 按钮停止", Job::Batch, {"按钮停止"}, Effect::Stops);
@@ -255,6 +285,9 @@ class ClicksDuringJobsTest : public QObject {
     row("batch 单选框4", Job::Batch, {"tab:0", "单选框4"}, Effect::InnerPage, l);
     row("batch 按钮11", Job::Batch, {"tab:0", "按钮11"}, Effect::OpensLink, QStringLiteral("/模板/"));
     row("batch tab 0 and back", Job::Batch, {"tab:0", "tab:1"}, Effect::TopTab, QStringLiteral("1"));
+    row("batch Enter in 编辑框6", Job::Batch, {"编辑框6", "key:enter"}, Effect::None);
+    row("batch 按钮10", Job::Batch, {"按钮10"}, Effect::Locked);
+    row("batch 按钮2", Job::BatchProbe, {"tab:0", "按钮2"}, Effect::LoggedIn);
   }
 
   // The steps are queued one after another while the job's slow requests
@@ -267,6 +300,11 @@ class ClicksDuringJobsTest : public QObject {
 
     E2E_DO(prepare(job));
     if (job == Job::Run) s_.mock().set_fault(MockServices::kPromotionPath, MockFault::Slow);
+    if (job == Job::RunProbe || job == Job::BatchProbe) {
+      s_.mock().set_fault(MockServices::kMemberCentrePath, MockFault::Slow);
+      s_.controls().set_text(g("按钮2"), g("登陆阿里妈妈"));
+      s_.controls().set_enabled(g("按钮2"), true);
+    }
     if (job == Job::Batch) {
       // Slow short links: each answers after kSlowAnswerMs.
       QStringList slow;
@@ -277,7 +315,6 @@ class ClicksDuringJobsTest : public QObject {
       for (int r = 0; r < slow.size(); ++r) s_.controls().set_cell(list, r, 0, g(slow[r]));
     }
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-    pagloom::FileDialogs::set_next_cancel();
 
     Delivery delivery;
     qApp->installEventFilter(&delivery);
@@ -288,7 +325,14 @@ class ClicksDuringJobsTest : public QObject {
     QString missing;
     QTimer watch;
     watch.setInterval(5);
+    bool locked_seen = false;
+    QStringList modal_boxes;  // a box that would hold the job until closed
     connect(&watch, &QTimer::timeout, &watch, [&] {
+      if (QWidget* box = QApplication::activeModalWidget(); box && s_.ctx().state.job) {
+        modal_boxes << QString::fromUtf8(box->metaObject()->className()) + QLatin1Char(' ') +
+                           box->objectName();
+        if (auto* dialog = qobject_cast<QDialog*>(box)) dialog->reject();
+      }
       if (next > 0 && !delivery.taken) return;
       if (since_post.isValid()) {
         longest_wait_ms = std::max(longest_wait_ms, since_post.elapsed());
@@ -298,6 +342,12 @@ class ClicksDuringJobsTest : public QObject {
       if (next >= steps.size() || !s_.ctx().state.job || requests_to(slow_path(job)) < 1) return;
       QPoint at;
       QWidget* target = step_target(steps[next], &at);
+      if (target && target->isVisible() && !target->isEnabled() && effect == Effect::Locked &&
+          next == steps.size() - 1) {
+        locked_seen = true;
+        ++next;
+        return;
+      }
       if (!target || !target->isVisible() || !target->isEnabled()) {
         if (missing.isEmpty()) missing = steps[next];
         return;
@@ -307,6 +357,10 @@ class ClicksDuringJobsTest : public QObject {
       delivery.taken = false;
       if (steps[next] == QStringLiteral("key:copy")) {
         post_key(target, Qt::Key_C, Qt::ControlModifier, QStringLiteral("c"));
+      } else if (steps[next] == QStringLiteral("key:enter")) {
+        post_key(target, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      } else if (steps[next] == QStringLiteral("key:x")) {
+        post_key(target, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
       } else {
         post_click_at(target, at);
       }
@@ -322,17 +376,18 @@ class ClicksDuringJobsTest : public QObject {
     // queueing: none waited for a request to return.
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("not usable during the job: ") + missing));
     QCOMPARE(next, steps.size());
-    QVERIFY(delivery.taken);
+    QVERIFY(delivery.taken || locked_seen);
     QVERIFY(all_taken_in_job);
     QVERIFY2(longest_wait_ms < pagloom::testing::kSlowAnswerMs / 2,
              qPrintable(QString::number(longest_wait_ms)));
+    QVERIFY2(modal_boxes.isEmpty(), qPrintable(modal_boxes.join(QStringLiteral(", "))));
     QVERIFY(!QApplication::activeModalWidget());
     for (QWidget* top : QApplication::topLevelWidgets())
       QVERIFY2(!top->isVisible() || top == &s_.window() || !top->isModal(), qPrintable(top->objectName()));
 
     // The job's own result.
     const QString log = u(s_.controls().text(g("编辑框8")));
-    if (job == Job::Run) {
+    if (is_run(job)) {
       if (effect == Effect::Stops) {
         QVERIFY2(log.endsWith(QStringLiteral("已停止生成。\r\n")), qPrintable(log));
       } else {
@@ -361,6 +416,9 @@ class ClicksDuringJobsTest : public QObject {
       case Effect::None:
       case Effect::Stops:
         break;
+      case Effect::Locked:
+        QVERIFY(locked_seen);
+        break;
       case Effect::InnerPage: {
         E2E_FIND(pages, QStackedWidget, s_.window(), "选择夹2");
         QCOMPARE(pages->currentIndex(), arg.toInt());
@@ -375,6 +433,15 @@ class ClicksDuringJobsTest : public QObject {
         QCOMPARE(opened_.size(), 1);
         QVERIFY2(opened_[0].contains(arg), qPrintable(opened_[0]));
         break;
+      case Effect::LoggedIn: {
+        E2E_FIND(pages, QStackedWidget, s_.window(), "选择夹2");
+        QCOMPARE(pages->currentIndex(), int(pagloom::kLoginPage));
+        QVERIFY(!s_.enabled("按钮2"));
+        QCOMPARE(u(s_.controls().text(g("按钮2"))), QStringLiteral("登陆成功"));
+        E2E_FIND(view, QWebEngineView, s_.window(), "超文本浏览框1");
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("会员中心"), pagloom::e2e::kLoadTimeoutMs);
+        break;
+      }
       case Effect::Clipboard:
         if (arg == QStringLiteral("*")) {
           QVERIFY(QGuiApplication::clipboard()->text() != QStringLiteral("before"));

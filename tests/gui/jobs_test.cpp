@@ -239,7 +239,8 @@ class JobsTest : public QObject {
     const auto restore = qScopeGuard([this] {
       pagloom::MessageBoxes::set_auto_answer([this](const QString& text) { s_.messages << text; });
     });
-    // 按钮10 stays usable during a run and, with nothing converted, says so.
+    // A command run by a click during the run (every job locks 按钮10, whose
+    // file dialog would hold the run) that has something to say.
     const QString missing = QStringLiteral("没有可以保存的淘宝客链接，请先转换。");
     const auto open_box = [&missing]() -> QMessageBox* {
       for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -248,8 +249,8 @@ class JobsTest : public QObject {
       }
       return nullptr;
     };
-    const auto save_click = when_logged(QStringLiteral("搜寻完毕"), [this] {
-      s_.window().findChild<QPushButton*>(QStringLiteral("按钮10"))->click();
+    const auto nested_message = when_logged(QStringLiteral("搜寻完毕"), [this, &missing] {
+      s_.window().run_command([&missing](pagloom::Context& ctx) { ctx.dialogs.message(g(missing)); });
     });
     // Were the box to hold the run, it is closed after a while so that the
     // test ends; the run has then ended after the box, not before.
