@@ -54,7 +54,7 @@ void BM_BatchConversion(benchmark::State& state) {
     state.PauseTiming();
     auto world = std::make_unique<FakeWorld>();
     FakeWorld& w = *world;
-    w.ui.addresses["超文本浏览框1"] = "http://member.test/home";
+    w.ui.addresses[kLoginViewer] = "http://member.test/home";
     std::vector<Text> last_ids;
     std::optional<double> first_export;
     w.http.handler = [&last_ids, &first_export](const HttpRequest& r) {
@@ -71,12 +71,12 @@ void BM_BatchConversion(benchmark::State& state) {
         sheet.records.push_back({id, "", "t", "", text_concat("https://s.click.taobao.com/t?e=", id)});
       return sheet;
     };
-    w.ui.list_views["超级列表框2"].rows = links;
+    w.ui.list_views[kLinkList].rows = links;
     state.ResumeTiming();
     const double start = now_ms();
     convert_batch(w.ctx);
     preparation += *first_export - start;
-    benchmark::DoNotOptimize(w.ui.list_views["超级列表框3"].rows.size());
+    benchmark::DoNotOptimize(w.ui.list_views[kConvertedList].rows.size());
     state.PauseTiming();
     world.reset();
     state.ResumeTiming();

@@ -26,42 +26,42 @@ class BenchUi final : public Controls, public Clock, public Dialogs {
  public:
   std::vector<std::array<Text, 3>> rows;
 
-  Text text(std::string_view) const override { return {}; }
-  std::string utf8_text(std::string_view) const override { return {}; }
-  void set_text(std::string_view, const Text&) override {}
-  void set_enabled(std::string_view, bool) override {}
-  void append(std::string_view, const Text&) override {}
+  Text text(TextControl) const override { return {}; }
+  std::string utf8_text(TextControl) const override { return {}; }
+  void set_text(TextControl, const Text&) override {}
+  void set_enabled(AnyControl, bool) override {}
+  void append(MultiLineBox, const Text&) override {}
   void show_progress(int, int, const Text&) override {}
   void hide_progress() override {}
-  void set_page(std::string_view, int) override {}
-  int page(std::string_view) const override { return 0; }
-  void list_clear(std::string_view) override {}
-  int list_add(std::string_view, const Text&) override { return 0; }
-  void list_select(std::string_view, int) override {}
-  int list_selected(std::string_view) const override { return -1; }
-  Text list_item(std::string_view, int) const override { return {}; }
-  int combo_index(std::string_view) const override { return 0; }
-  void set_combo_index(std::string_view, int) override {}
-  Text combo_item(std::string_view, int) const override { return {}; }
-  void rows_clear(std::string_view) override { rows.clear(); }
-  int row_count(std::string_view) const override { return static_cast<int>(rows.size()); }
-  int insert_row(std::string_view) override {
+  void set_page(Pages, int) override {}
+  int page(Pages) const override { return 0; }
+  void list_clear(ListBox) override {}
+  int list_add(ListBox, const Text&) override { return 0; }
+  void list_select(ListBox, int) override {}
+  int list_selected(ListBox) const override { return -1; }
+  Text list_item(ListBox, int) const override { return {}; }
+  int combo_index(ComboBox) const override { return 0; }
+  void set_combo_index(ComboBox, int) override {}
+  Text combo_item(ComboBox, int) const override { return {}; }
+  void rows_clear(ReportList) override { rows.clear(); }
+  int row_count(ReportList) const override { return static_cast<int>(rows.size()); }
+  int insert_row(ReportList) override {
     rows.emplace_back();
     return static_cast<int>(rows.size()) - 1;
   }
-  void set_cell(std::string_view, int row, int column, const Text& text) override {
+  void set_cell(ReportList, int row, int column, const Text& text) override {
     rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
   }
-  Text cell(std::string_view, int row, int column) const override {
+  Text cell(ReportList, int row, int column) const override {
     return rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
   }
-  void navigate(std::string_view, const Text&) override {}
-  Text current_address(std::string_view) const override { return {}; }
+  void navigate(Viewer, const Text&) override {}
+  Text current_address(Viewer) const override { return {}; }
   void delay(int) override {}
   void sleep(int) override {}
   long long tick_ms() const override { return 0; }
   LocalTime local_time() const override { return {}; }
-  bool checked(std::string_view) const override { return false; }
+  bool checked(TickBox) const override { return false; }
   void message(const Text&) override {}
   int ask(const Text&, const std::vector<Text>& buttons) override {
     return static_cast<int>(buttons.size()) - 1;

@@ -61,21 +61,22 @@ int main(int argc, char** argv) {
   pagloom::Context& ctx = window.context();
   pagloom::Controls& controls = ctx.controls;
   // Some content, so that the lists and boxes show how they fill.
-  controls.set_text(gbk("编辑框1"), gbk("连衣裙\r\n男士衬衫\r\n"));
-  controls.set_text(gbk("编辑框7"), "40");
+  controls.set_text(pagloom::kKeywordBox, gbk("连衣裙\r\n男士衬衫\r\n"));
+  controls.set_text(pagloom::kProductCountBox, "40");
   controls.append(pagloom::kLogBox,
                   gbk("开始生成关键词：连衣裙\r\n正在读取推广列表……\r\n已生成：连衣裙.htm\r\n"));
-  controls.set_text(gbk("标签9"), gbk("正在转换，请稍候……"));
-  controls.set_text(gbk("编辑框6"), "http://item.taobao.com/item.htm?id=12345678901");
+  controls.set_text(pagloom::kStatusLabel, gbk("正在转换，请稍候……"));
+  controls.set_text(pagloom::kSingleLinkBox, "http://item.taobao.com/item.htm?id=12345678901");
   window.findChild<QCheckBox*>(QStringLiteral("选择框跳过今天"))->setChecked(true);
   for (int i = 0; i < 3; ++i) {
-    const int row = controls.insert_row(gbk("超级列表框2"));
-    controls.set_cell(gbk("超级列表框2"), row, 0,
+    const int row = controls.insert_row(pagloom::kLinkList);
+    controls.set_cell(pagloom::kLinkList, row, 0,
                       "http://item.taobao.com/item.htm?id=1234567890" + std::to_string(i));
-    controls.set_cell(gbk("超级列表框2"), row, 1, gbk("夏季新款雪纺连衣裙"));
-    const int converted = controls.insert_row(gbk("超级列表框3"));
-    controls.set_cell(gbk("超级列表框3"), converted, 0, "http://s.click.example/t?e=" + std::to_string(i));
-    controls.set_cell(gbk("超级列表框3"), converted, 1, gbk("夏季新款雪纺连衣裙"));
+    controls.set_cell(pagloom::kLinkList, row, 1, gbk("夏季新款雪纺连衣裙"));
+    const int converted = controls.insert_row(pagloom::kConvertedList);
+    controls.set_cell(pagloom::kConvertedList, converted, 0,
+                      "http://s.click.example/t?e=" + std::to_string(i));
+    controls.set_cell(pagloom::kConvertedList, converted, 1, gbk("夏季新款雪纺连衣裙"));
   }
 
   const char* names[] = {"login", "editor", "log", "preview", "instructions", "results"};
@@ -92,11 +93,11 @@ int main(int argc, char** argv) {
 
   for (int page = 0; page < 6; ++page) {
     if (page == 0) window.run_command(pagloom::open_login_page);
-    controls.set_page(gbk("选择夹2"), page);
+    controls.set_page(pagloom::kInnerPages, page);
     if (page == 3)
-      controls.navigate(gbk("超文本浏览框2"), ctx.run_directory + gbk("/单页生成/模板/") +
-                                                  controls.list_item(gbk("列表框1"), 0) +
-                                                  gbk("/效果预览.htm"));
+      controls.navigate(pagloom::kPreviewViewer, ctx.run_directory + gbk("/单页生成/模板/") +
+                                                     controls.list_item(pagloom::kTemplateList, 0) +
+                                                     gbk("/效果预览.htm"));
     if (page == 1) {
       pagloom::MessageBoxes::set_auto_answer([](const QString&) {});  // a missing template only says so
       window.run_command(pagloom::show_template_editor);
@@ -104,8 +105,8 @@ int main(int argc, char** argv) {
     settle(page == 0 || page == 3 ? 2000 : 600);
     save(QStringLiteral("tab0-page%1-%2").arg(page).arg(QLatin1String(names[page])));
   }
-  controls.set_page(gbk("选择夹2"), 4);
-  controls.set_page(gbk("选择夹1"), 1);
+  controls.set_page(pagloom::kInnerPages, 4);
+  controls.set_page(pagloom::kTopTabs, 1);
   settle(600);
   save(QStringLiteral("tab1-conversion"));
 
@@ -114,11 +115,11 @@ int main(int argc, char** argv) {
   window.resize(1280, 960);
   settle(800);
   save(QStringLiteral("large-tab1-conversion"));
-  controls.set_page(gbk("选择夹1"), 0);
-  controls.set_page(gbk("选择夹2"), 2);
+  controls.set_page(pagloom::kTopTabs, 0);
+  controls.set_page(pagloom::kInnerPages, 2);
   settle(800);
   save(QStringLiteral("large-tab0-log"));
-  controls.set_page(gbk("选择夹2"), 1);
+  controls.set_page(pagloom::kInnerPages, 1);
   settle(600);
   save(QStringLiteral("large-tab0-editor"));
   window.resize(743, 629);
@@ -126,18 +127,18 @@ int main(int argc, char** argv) {
   // A generation run under way, logged into the stand-in: the status bar
   // with its progress and stop button, then the same mid-run
   // as maximised on a 1280x960 screen.
-  controls.navigate(gbk("超文本浏览框1"),
+  controls.navigate(pagloom::kLoginViewer,
                     pagloom::to_gbk(services.url(QStringLiteral("/login.do?user=demo"))));
   settle(2500);
-  controls.set_text(gbk("编辑框1"), gbk("连衣裙\r\n男士衬衫\r\n保温杯\r\n"));
-  controls.set_text(gbk("编辑框7"), "4");
+  controls.set_text(pagloom::kKeywordBox, gbk("连衣裙\r\n男士衬衫\r\n保温杯\r\n"));
+  controls.set_text(pagloom::kProductCountBox, "4");
   QTimer::singleShot(6500, &app, [&] { save(QStringLiteral("status-bar-mid-run")); });
   QTimer::singleShot(7000, &app, [&] { window.resize(1280, 960); });
   QTimer::singleShot(8500, &app, [&] { save(QStringLiteral("large-status-bar-mid-run")); });
   window.run_command(pagloom::start_generation);
   window.resize(743, 629);
-  controls.set_page(gbk("选择夹2"), 4);
-  controls.set_page(gbk("选择夹1"), 1);
+  controls.set_page(pagloom::kInnerPages, 4);
+  controls.set_page(pagloom::kTopTabs, 1);
   settle(600);
 
   // The modal dialogs, as the commands open them: each is drawn once it has

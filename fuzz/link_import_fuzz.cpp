@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       valid_gbk(text) && text.find("------链接分隔符------") != std::string_view::npos;
   w.ui.open_answers.push_back(Text("/run/links.txt"));
   import_link_file(w.ctx);
-  for (const auto& row : w.ui.rows("超级列表框2", 2)) {
+  for (const auto& row : w.ui.rows(pagloom::kLinkList, 2)) {
     FUZZ_CHECK(!row[0].empty());
     for (const Text& cell : row) {
       if (!checks_separators) break;

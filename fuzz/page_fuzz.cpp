@@ -26,16 +26,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   w.files.add_folder("/run/单页生成");
   w.files.add_folder("/run/单页生成/模板");
   w.files.add_folder("/run/单页生成/模板/T");
-  w.ui.texts["编辑框2"] = "T";
-  w.ui.texts["编辑框3"] = Text(head);
-  w.ui.texts["编辑框4"] = Text(loop);
-  w.ui.texts["编辑框5"] = Text(tail);
-  w.ui.texts["编辑框7"] = "1";
+  w.ui.texts[pagloom::kTemplateNameBox] = "T";
+  w.ui.texts[pagloom::kHeadBox] = Text(head);
+  w.ui.texts[pagloom::kLoopBox] = Text(loop);
+  w.ui.texts[pagloom::kTailBox] = Text(tail);
+  w.ui.texts[pagloom::kProductCountBox] = "1";
   w.ctx.state.current_keyword = "kw";
-  const int row = w.ui.insert_row("超级列表框1");
-  w.ui.set_cell("超级列表框1", row, 0, Text(item_id));
-  w.ui.set_cell("超级列表框1", row, 1, Text(title));
-  w.ui.set_cell("超级列表框1", row, 2, "m");
+  const int row = w.ui.insert_row(pagloom::kWorkingList);
+  w.ui.set_cell(pagloom::kWorkingList, row, 0, Text(item_id));
+  w.ui.set_cell(pagloom::kWorkingList, row, 1, Text(title));
+  w.ui.set_cell(pagloom::kWorkingList, row, 2, "m");
   w.http.handler = [page](const HttpRequest&) { return testing::FakeHttp::ok(page); };
 
   const KeywordPageResult made = build_keyword_page(w.ctx, {"T", Text(head), Text(loop), Text(tail), 1});

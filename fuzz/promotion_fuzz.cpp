@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::FakeWorld w;
   collect_promotion_list(w.ctx, page);
   if (page.size() <= 4096) {
-    FUZZ_CHECK(w.ui.rows("超级列表框1", 3) == testing::reference_promotion_rows(page));
+    FUZZ_CHECK(w.ui.rows(pagloom::kWorkingList, 3) == testing::reference_promotion_rows(page));
   }
   FUZZ_CHECK(w.ui.sleeps == std::vector<int>{200});
   return 0;

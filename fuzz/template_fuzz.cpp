@@ -14,7 +14,7 @@ constexpr std::string_view kFile = "/run/单页生成/模板/t/模板文件.htm"
 
 Text load_and_save(testing::FakeWorld& w, std::string_view content) {
   w.files.add_file(Text(kFile), content);
-  w.ui.list_clear("列表框1");
+  w.ui.list_clear(pagloom::kTemplateList);
   scan_templates(w.ctx);
   load_template_into_editor(w.ctx);
   save_template(w.ctx);

@@ -171,10 +171,9 @@ void MainWindow::connect_commands() {
   on_click("按钮9", import_link_file);
   on_click("按钮10", save_converted_links);
 
-  for (const char* name : {"超级链接框1", "超级链接框2", "超级链接框3"}) {
-    auto* link = dynamic_cast<LinkLabel*>(findChild<QLabel*>(QString::fromUtf8(name)));
-    link->on_click = [this, gbk_name = to_gbk(QString::fromUtf8(name))] {
-      run_command([&gbk_name](Context& ctx) { open_hyperlink(ctx, gbk_name); });
+  for (const Hyperlink link : {kDownloadLink, kTutorialLink, kLinkRulesLink}) {
+    dynamic_cast<LinkLabel&>(*ui_->resolved(link)).on_click = [this, link] {
+      run_command([link](Context& ctx) { open_hyperlink(ctx, link); });
     };
   }
 

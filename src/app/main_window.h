@@ -36,6 +36,8 @@ class MainWindow final : public QWidget, private JobObserver {
   Q_DISABLE_COPY_MOVE(MainWindow)
 
   [[nodiscard]] Context& context() { return *context_; }
+  // The window's controls by role, as the commands reach them.
+  [[nodiscard]] WindowUi& window_ui() { return *ui_; }
 
   // Runs a command the way the window's events do. Commands nest (a click
   // during a delay runs inside the waiting command); a close asked for

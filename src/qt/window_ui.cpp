@@ -1,18 +1,20 @@
 #include "qt/window_ui.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QThread>
@@ -37,6 +39,89 @@ namespace pagloom {
 namespace {
 
 constexpr int kGbkRole = Qt::UserRole;  // the exact GBK bytes of a list item or cell
+
+// Whether `w` is a control of `kind`, and the Qt class that kind takes.
+bool has_kind(const QWidget* w, RoleKind kind) {
+  switch (kind) {
+    case RoleKind::EditBox:
+      return qobject_cast<const QLineEdit*>(w);
+    case RoleKind::MultiLineBox:
+      return qobject_cast<const QPlainTextEdit*>(w);
+    case RoleKind::Label:
+    case RoleKind::Hyperlink:
+      return qobject_cast<const QLabel*>(w);
+    case RoleKind::Button:
+      return qobject_cast<const QAbstractButton*>(w);
+    case RoleKind::TickBox:
+      return qobject_cast<const QCheckBox*>(w);
+    case RoleKind::ComboBox:
+      return qobject_cast<const QComboBox*>(w);
+    case RoleKind::ListBox:
+      return qobject_cast<const QListWidget*>(w);
+    case RoleKind::ReportList:
+      return qobject_cast<const QTreeWidget*>(w);
+    case RoleKind::Pages:
+      return qobject_cast<const QTabWidget*>(w) || qobject_cast<const QStackedWidget*>(w);
+    case RoleKind::Viewer:
+      return qobject_cast<const QWebEngineView*>(w);
+  }
+  return false;
+}
+
+const char* class_of(RoleKind kind) {
+  switch (kind) {
+    case RoleKind::EditBox:
+      return "QLineEdit";
+    case RoleKind::MultiLineBox:
+      return "QPlainTextEdit";
+    case RoleKind::Label:
+    case RoleKind::Hyperlink:
+      return "QLabel";
+    case RoleKind::Button:
+      return "QAbstractButton";
+    case RoleKind::TickBox:
+      return "QCheckBox";
+    case RoleKind::ComboBox:
+      return "QComboBox";
+    case RoleKind::ListBox:
+      return "QListWidget";
+    case RoleKind::ReportList:
+      return "QTreeWidget";
+    case RoleKind::Pages:
+      return "QTabWidget or QStackedWidget";
+    case RoleKind::Viewer:
+      return "QWebEngineView";
+  }
+  return "?";
+}
+
+// The control `row` names, of the kind it says; throws MissingControl
+// naming the role and the object name when there is none such.
+QWidget* resolve(QWidget& window, const RoleRow& row) {
+  const QString name = from_gbk(row.object_name);
+  QWidget* w = window.findChild<QWidget*>(name);
+  const QString role = QString::fromLatin1(row.role);
+  if (!w)
+    throw MissingControl(
+        QStringLiteral("control role %1: the window has no control named %2").arg(role, name));
+  if (!has_kind(w, row.kind)) {
+    throw MissingControl(QStringLiteral("control role %1: %2 is a %3, not a %4")
+                             .arg(role, name, QString::fromLatin1(w->metaObject()->className()),
+                                  QString::fromLatin1(class_of(row.kind))));
+  }
+  return w;
+}
+
+// A control of the status bar, found by its object name (UTF-8).
+template <class T>
+T* required(QWidget& window, const char* name) {
+  T* w = window.findChild<T*>(QString::fromUtf8(name));
+  if (!w)
+    throw MissingControl(
+        QStringLiteral("the window has no %1 named %2")
+            .arg(QString::fromLatin1(T::staticMetaObject.className()), QString::fromUtf8(name)));
+  return w;
+}
 
 // How `w` shows a text (see ExactText).
 ExactText::Shape shape_of(const QWidget* w) {
@@ -78,17 +163,7 @@ QString shown_text(const QWidget* w) {
   if (auto* edit = qobject_cast<const QLineEdit*>(w)) return edit->text();
   if (auto* label = qobject_cast<const QLabel*>(w)) return label->text();
   if (auto* button = qobject_cast<const QAbstractButton*>(w)) return button->text();
-  if (auto* group = qobject_cast<const QGroupBox*>(w)) return group->title();
-  if (auto* combo = qobject_cast<const QComboBox*>(w)) return combo->currentText();
   return {};
-}
-
-// Whether set_text() can show a text in `w`.
-bool takes_text(const QWidget* w) {
-  if (auto* combo = qobject_cast<const QComboBox*>(w)) return combo->isEditable();
-  return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QLineEdit*>(w) ||
-         qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
-         qobject_cast<const QGroupBox*>(w);
 }
 
 std::optional<Text> choose_file(QWidget* parent, bool save, const Text& folder, const Text& filter) {
@@ -100,7 +175,13 @@ std::optional<Text> choose_file(QWidget* parent, bool save, const Text& folder, 
 
 }  // namespace
 
-WindowUi::WindowUi(QWidget& window) : window_(window) {
+WindowUi::WindowUi(QWidget& window)
+    : window_(window),
+      status_bar_(required<QWidget>(window, "状态栏1")),
+      progress_bar_(required<QProgressBar>(window, "进度条1")),
+      progress_label_(required<QLabel>(window, "标签进度")) {
+  for (const RoleRow& row : control_roles())
+    widgets_[static_cast<std::size_t>(row.id)] = resolve(window, row);
   for (QPlainTextEdit* box : window_.findChildren<QPlainTextEdit*>()) track_edits(box);
 }
 
@@ -116,31 +197,22 @@ void WindowUi::track_edits(QPlainTextEdit* box) {
                                           }));
 }
 
-QWidget* WindowUi::control(std::string_view name) const {
-  const std::string key(name);
-  if (auto it = controls_.find(key); it != controls_.end() && it->second) return it->second;
-  QWidget* w = window_.findChild<QWidget*>(from_gbk(name));
-  if (w) controls_[key] = w;
-  return w;
-}
-
 ExactText& WindowUi::memory(const QWidget* w) const {
   return texts_.try_emplace(w, shape_of(w)).first->second;
 }
 
-Text WindowUi::text(std::string_view name) const {
-  const QWidget* w = control(name);
-  return w ? memory(w).text(shown_text(w)) : Text();
+Text WindowUi::text(TextControl control) const {
+  const QWidget* w = widget(control.id);
+  return memory(w).text(shown_text(w));
 }
 
-std::string WindowUi::utf8_text(std::string_view name) const {
-  const QWidget* w = control(name);
-  return w ? memory(w).utf8(shown_text(w)) : std::string();
+std::string WindowUi::utf8_text(TextControl control) const {
+  const QWidget* w = widget(control.id);
+  return memory(w).utf8(shown_text(w));
 }
 
-void WindowUi::set_text(std::string_view name, const Text& text) {
-  QWidget* w = control(name);
-  if (!w || !takes_text(w)) return;
+void WindowUi::set_text(TextControl control, const Text& text) {
+  QWidget* w = widget(control.id);
   ExactText& exact = memory(w);
   const QString shown = exact.set(text);
   ++writing_;
@@ -152,22 +224,15 @@ void WindowUi::set_text(std::string_view name, const Text& text) {
     label->setText(shown);
   } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
     button->setText(shown);
-  } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
-    group->setTitle(shown);
-  } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-    combo->setEditText(shown);
   }
   --writing_;
   exact.settle(shown_text(w));
 }
 
-void WindowUi::set_enabled(std::string_view name, bool enabled) {
-  if (QWidget* w = control(name)) w->setEnabled(enabled);
-}
+void WindowUi::set_enabled(AnyControl control, bool enabled) { widget(control.id)->setEnabled(enabled); }
 
-void WindowUi::append(std::string_view name, const Text& text) {
-  auto* box = qobject_cast<QPlainTextEdit*>(control(name));
-  if (!box) return;
+void WindowUi::append(MultiLineBox role, const Text& text) {
+  auto* box = resolved(role);
   const QString added = memory(box).append(text, [box] { return box->toPlainText(); });
   ++writing_;
   QTextCursor end(box->document());
@@ -180,23 +245,17 @@ void WindowUi::append(std::string_view name, const Text& text) {
 
 void WindowUi::show_progress(int value, int maximum, const Text& label) {
   const int top = std::max(maximum, 1);
-  if (auto* bar = window_.findChild<QProgressBar*>(QStringLiteral("进度条1"))) {
-    bar->setRange(0, top);
-    bar->setValue(std::clamp(value, 0, top));
-  }
-  if (auto* shown = window_.findChild<QLabel*>(QStringLiteral("标签进度"))) shown->setText(from_gbk(label));
-  if (auto* status = window_.findChild<QWidget*>(QStringLiteral("状态栏1"))) {
-    status->show();
-    status->raise();
-  }
+  progress_bar_->setRange(0, top);
+  progress_bar_->setValue(std::clamp(value, 0, top));
+  progress_label_->setText(from_gbk(label));
+  status_bar_->show();
+  status_bar_->raise();
 }
 
-void WindowUi::hide_progress() {
-  if (auto* status = window_.findChild<QWidget*>(QStringLiteral("状态栏1"))) status->hide();
-}
+void WindowUi::hide_progress() { status_bar_->hide(); }
 
-void WindowUi::set_page(std::string_view name, int page) {
-  QWidget* container = control(name);
+void WindowUi::set_page(Pages pages, int page) {
+  QWidget* container = resolved(pages);
   const int count = page_container::count(container);
   if (count == 0) return;
   ++changing_;
@@ -204,21 +263,16 @@ void WindowUi::set_page(std::string_view name, int page) {
   --changing_;
 }
 
-int WindowUi::page(std::string_view name) const {
-  return std::max(page_container::current(control(name)), 0);
+int WindowUi::page(Pages pages) const { return std::max(page_container::current(resolved(pages)), 0); }
+
+void WindowUi::list_clear(ListBox role) {
+  ++changing_;
+  resolved(role)->clear();
+  --changing_;
 }
 
-void WindowUi::list_clear(std::string_view name) {
-  if (auto* list = qobject_cast<QListWidget*>(control(name))) {
-    ++changing_;
-    list->clear();
-    --changing_;
-  }
-}
-
-int WindowUi::list_add(std::string_view name, const Text& item) {
-  auto* list = qobject_cast<QListWidget*>(control(name));
-  if (!list) return -1;
+int WindowUi::list_add(ListBox role, const Text& item) {
+  QListWidget* list = resolved(role);
   auto* entry = new QListWidgetItem(from_gbk(item));
   entry->setData(kGbkRole, QByteArray(item.data(), static_cast<qsizetype>(item.size())));
   ++changing_;
@@ -227,76 +281,67 @@ int WindowUi::list_add(std::string_view name, const Text& item) {
   return list->count() - 1;
 }
 
-void WindowUi::list_select(std::string_view name, int index) {
-  auto* list = qobject_cast<QListWidget*>(control(name));
-  if (!list || index < 0 || index >= list->count()) return;
+void WindowUi::list_select(ListBox role, int index) {
+  QListWidget* list = resolved(role);
+  if (index < 0 || index >= list->count()) return;
   ++changing_;
   list->setCurrentRow(index);
   --changing_;
 }
 
-int WindowUi::list_selected(std::string_view name) const {
-  auto* list = qobject_cast<QListWidget*>(control(name));
-  if (!list) return -1;
+int WindowUi::list_selected(ListBox role) const {
+  const QListWidget* list = resolved(role);
   QListWidgetItem* current = list->currentItem();
   return current && current->isSelected() ? list->row(current) : -1;
 }
 
-Text WindowUi::list_item(std::string_view name, int index) const {
-  auto* list = qobject_cast<QListWidget*>(control(name));
-  if (!list || index < 0 || index >= list->count()) return {};
+Text WindowUi::list_item(ListBox role, int index) const {
+  const QListWidget* list = resolved(role);
+  if (index < 0 || index >= list->count()) return {};
   return list->item(index)->data(kGbkRole).toByteArray().toStdString();
 }
 
-int WindowUi::combo_index(std::string_view name) const {
-  auto* combo = qobject_cast<QComboBox*>(control(name));
-  if (!combo) return -1;
+int WindowUi::combo_index(ComboBox role) const {
+  const QComboBox* combo = resolved(role);
   const int index = combo->currentIndex();
   // Typed text that is not the entry's own text selects no entry.
   if (index < 0 || (combo->isEditable() && combo->currentText() != combo->itemText(index))) return -1;
   return index;
 }
 
-void WindowUi::set_combo_index(std::string_view name, int index) {
-  auto* combo = qobject_cast<QComboBox*>(control(name));
-  if (!combo) return;
+void WindowUi::set_combo_index(ComboBox role, int index) {
+  QComboBox* combo = resolved(role);
   combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
 }
 
-Text WindowUi::combo_item(std::string_view name, int index) const {
-  auto* combo = qobject_cast<QComboBox*>(control(name));
-  if (!combo || index < 0 || index >= combo->count()) return {};
+Text WindowUi::combo_item(ComboBox role, int index) const {
+  const QComboBox* combo = resolved(role);
+  if (index < 0 || index >= combo->count()) return {};
   return to_gbk(combo->itemText(index));
 }
 
-void WindowUi::rows_clear(std::string_view name) {
-  if (auto* view = qobject_cast<QTreeWidget*>(control(name))) view->clear();
-}
+void WindowUi::rows_clear(ReportList role) { resolved(role)->clear(); }
 
-int WindowUi::row_count(std::string_view name) const {
-  auto* view = qobject_cast<QTreeWidget*>(control(name));
-  return view ? view->topLevelItemCount() : 0;
-}
+int WindowUi::row_count(ReportList role) const { return resolved(role)->topLevelItemCount(); }
 
-int WindowUi::insert_row(std::string_view name) {
-  auto* view = qobject_cast<QTreeWidget*>(control(name));
-  if (!view) return -1;
+int WindowUi::insert_row(ReportList role) {
+  QTreeWidget* view = resolved(role);
   view->addTopLevelItem(new QTreeWidgetItem());
   return view->topLevelItemCount() - 1;
 }
 
-void WindowUi::set_cell(std::string_view name, int row, int column, const Text& text) {
-  auto* view = qobject_cast<QTreeWidget*>(control(name));
-  if (!view || column < 0 || column >= view->columnCount()) return;
+void WindowUi::set_cell(ReportList role, int row, int column, const Text& text) {
+  QTreeWidget* view = resolved(role);
+  if (column < 0 || column >= view->columnCount()) return;
   QTreeWidgetItem* item = row >= 0 ? view->topLevelItem(row) : nullptr;
   if (!item) return;
   item->setData(column, kGbkRole, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
   item->setText(column, from_gbk(text));
 }
 
-Text WindowUi::cell(std::string_view name, int row, int column) const {
-  auto* view = qobject_cast<QTreeWidget*>(control(name));
-  if (!view || column < 0 || column >= view->columnCount()) return {};
+Text WindowUi::cell(ReportList role, int row, int column) const {
+  const QTreeWidget* view = resolved(role);
+  if (column < 0 || column >= view->columnCount()) return {};
   QTreeWidgetItem* item = row >= 0 ? view->topLevelItem(row) : nullptr;
   if (!item) return {};
   return item->data(column, kGbkRole).toByteArray().toStdString();
@@ -314,9 +359,8 @@ QUrl WindowUi::address_url(const Text& address) {
   return QUrl::fromLocalFile(QtFileSystem::native_path(address));
 }
 
-void WindowUi::navigate(std::string_view name, const Text& address) {
-  auto* view = qobject_cast<QWebEngineView*>(control(name));
-  if (!view) return;
+void WindowUi::navigate(Viewer role, const Text& address) {
+  QWebEngineView* view = resolved(role);
   const QUrl url = address_url(address);
   requested_[view] = url;
   if (url.isLocalFile() && !QFileInfo(url.toLocalFile()).isFile()) {
@@ -330,9 +374,8 @@ void WindowUi::navigate(std::string_view name, const Text& address) {
   view->load(url);
 }
 
-Text WindowUi::current_address(std::string_view name) const {
-  auto* view = qobject_cast<QWebEngineView*>(control(name));
-  if (!view) return {};
+Text WindowUi::current_address(Viewer role) const {
+  const QWebEngineView* view = resolved(role);
   QUrl url = view->url();
   // Until the engine commits the first navigation it reports no address.
   if (url.isEmpty()) {
@@ -356,10 +399,7 @@ long long WindowUi::tick_ms() const {
       .count();
 }
 
-bool WindowUi::checked(std::string_view name) const {
-  auto* box = qobject_cast<QAbstractButton*>(control(name));
-  return box && box->isChecked();
-}
+bool WindowUi::checked(TickBox role) const { return resolved(role)->isChecked(); }
 
 LocalTime WindowUi::local_time() const {
   const QDateTime now = QDateTime::currentDateTime();

@@ -5,10 +5,20 @@
 // edits the control.
 #pragma once
 
-#include <QPointer>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QTreeWidget>
 #include <QUrl>
+#include <QWebEngineView>
 #include <QWidget>
+#include <array>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,52 +28,58 @@
 #include "ports/dialogs.h"
 #include "qt/exact_text.h"
 
-class QPlainTextEdit;
-
 namespace pagloom {
+
+// A role whose control the window lacks, or has of another kind.
+class MissingControl : public std::logic_error {
+ public:
+  explicit MissingControl(const QString& what) : std::logic_error(what.toStdString()) {}
+};
 
 class WindowUi final : public Controls, public Clock, public Dialogs {
  public:
-  // `window` holds every control as a descendant.
+  // `window` holds every control as a descendant. Every role is resolved
+  // here, once: a role whose control is missing or of another kind throws
+  // MissingControl, naming the role and the object name.
   explicit WindowUi(QWidget& window);
   ~WindowUi() override;
   WindowUi(const WindowUi&) = delete;
   WindowUi& operator=(const WindowUi&) = delete;
 
-  [[nodiscard]] Text text(std::string_view control) const override;
-  [[nodiscard]] std::string utf8_text(std::string_view control) const override;
-  void set_text(std::string_view control, const Text& text) override;
-  void set_enabled(std::string_view control, bool enabled) override;
-  void append(std::string_view control, const Text& text) override;
+  [[nodiscard]] Text text(TextControl control) const override;
+  [[nodiscard]] std::string utf8_text(TextControl control) const override;
+  void set_text(TextControl control, const Text& text) override;
+  void set_enabled(AnyControl control, bool enabled) override;
+  void append(MultiLineBox box, const Text& text) override;
   void show_progress(int value, int maximum, const Text& label) override;
   void hide_progress() override;
 
-  void set_page(std::string_view control, int page) override;
-  [[nodiscard]] int page(std::string_view control) const override;
+  void set_page(Pages pages, int page) override;
+  [[nodiscard]] int page(Pages pages) const override;
 
-  void list_clear(std::string_view control) override;
-  int list_add(std::string_view control, const Text& item) override;
-  void list_select(std::string_view control, int index) override;
-  [[nodiscard]] int list_selected(std::string_view control) const override;
-  [[nodiscard]] Text list_item(std::string_view control, int index) const override;
+  void list_clear(ListBox list) override;
+  int list_add(ListBox list, const Text& item) override;
+  void list_select(ListBox list, int index) override;
+  [[nodiscard]] int list_selected(ListBox list) const override;
+  [[nodiscard]] Text list_item(ListBox list, int index) const override;
 
-  [[nodiscard]] int combo_index(std::string_view control) const override;
-  void set_combo_index(std::string_view control, int index) override;
-  [[nodiscard]] Text combo_item(std::string_view control, int index) const override;
+  [[nodiscard]] int combo_index(ComboBox combo) const override;
+  void set_combo_index(ComboBox combo, int index) override;
+  [[nodiscard]] Text combo_item(ComboBox combo, int index) const override;
 
-  void rows_clear(std::string_view control) override;
-  [[nodiscard]] int row_count(std::string_view control) const override;
-  int insert_row(std::string_view control) override;
-  void set_cell(std::string_view control, int row, int column, const Text& text) override;
-  [[nodiscard]] Text cell(std::string_view control, int row, int column) const override;
+  void rows_clear(ReportList list) override;
+  [[nodiscard]] int row_count(ReportList list) const override;
+  int insert_row(ReportList list) override;
+  void set_cell(ReportList list, int row, int column, const Text& text) override;
+  [[nodiscard]] Text cell(ReportList list, int row, int column) const override;
 
-  void navigate(std::string_view viewer, const Text& address) override;
-  [[nodiscard]] Text current_address(std::string_view viewer) const override;
+  void navigate(Viewer viewer, const Text& address) override;
+  [[nodiscard]] Text current_address(Viewer viewer) const override;
 
   void delay(int ms) override;
   void sleep(int ms) override;
   [[nodiscard]] long long tick_ms() const override;
-  [[nodiscard]] bool checked(std::string_view control) const override;
+  [[nodiscard]] bool checked(TickBox box) const override;
   [[nodiscard]] LocalTime local_time() const override;
 
   void message(const Text& text) override;
@@ -82,19 +98,48 @@ class WindowUi final : public Controls, public Clock, public Dialogs {
   // window does not take the change for the user's.
   [[nodiscard]] bool changing_controls() const { return changing_ > 0; }
 
+  // The control of a role, as resolved when this was built.
+  [[nodiscard]] QWidget* widget(RoleId id) const { return widgets_[static_cast<std::size_t>(id)]; }
+  // The same as the Qt class of the role's kind.
+  [[nodiscard]] QLineEdit* resolved(EditBox role) const { return static_cast<QLineEdit*>(widget(role.id)); }
+  [[nodiscard]] QPlainTextEdit* resolved(MultiLineBox role) const {
+    return static_cast<QPlainTextEdit*>(widget(role.id));
+  }
+  [[nodiscard]] QAbstractButton* resolved(Button role) const {
+    return static_cast<QAbstractButton*>(widget(role.id));
+  }
+  [[nodiscard]] QLabel* resolved(Hyperlink role) const { return static_cast<QLabel*>(widget(role.id)); }
+  [[nodiscard]] QAbstractButton* resolved(TickBox role) const {
+    return static_cast<QAbstractButton*>(widget(role.id));
+  }
+  [[nodiscard]] QComboBox* resolved(ComboBox role) const { return static_cast<QComboBox*>(widget(role.id)); }
+  [[nodiscard]] QListWidget* resolved(ListBox role) const {
+    return static_cast<QListWidget*>(widget(role.id));
+  }
+  [[nodiscard]] QTreeWidget* resolved(ReportList role) const {
+    return static_cast<QTreeWidget*>(widget(role.id));
+  }
+  [[nodiscard]] QWidget* resolved(Pages role) const { return widget(role.id); }
+  [[nodiscard]] QWebEngineView* resolved(Viewer role) const {
+    return static_cast<QWebEngineView*>(widget(role.id));
+  }
+
   // An HTTP(S) address as it goes on the wire (GBK bytes percent-encoded);
   // anything else as a local file path.
   [[nodiscard]] static QUrl address_url(const Text& address);
 
  private:
-  [[nodiscard]] QWidget* control(std::string_view name) const;
   void track_edits(QPlainTextEdit* box);
   // The exact-text memory of `w`, made on first use.
   [[nodiscard]] ExactText& memory(const QWidget* w) const;
 
   QWidget& window_;
   std::vector<QMetaObject::Connection> connections_;
-  mutable std::unordered_map<std::string, QPointer<QWidget>> controls_;
+  // Every role's control, resolved once (control_roles() order).
+  std::array<QWidget*, static_cast<std::size_t>(RoleId::Count)> widgets_{};
+  QWidget* status_bar_;  // 状态栏1, with the bar 进度条1 and the label 标签进度
+  QProgressBar* progress_bar_;
+  QLabel* progress_label_;
   // What was set in each text control; mutable as it is made on first use.
   mutable std::unordered_map<const QWidget*, ExactText> texts_;
   std::unordered_map<const QWidget*, QUrl> requested_;  // last navigation per viewer

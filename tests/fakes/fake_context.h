@@ -32,7 +32,7 @@ struct FakeWorld {
 
   FakeWorld() {
     files.add_folder("/run");
-    ui.combos["组合框1"].items = {"按销量由高到底", "按佣金比率由高到底", "30天支出佣金由高到底", ""};
+    ui.combos[kSortOrderBox].items = {"按销量由高到底", "按佣金比率由高到底", "30天支出佣金由高到底", ""};
   }
 };
 

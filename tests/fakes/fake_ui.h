@@ -1,6 +1,7 @@
 // In-memory window for unit tests of the commands, behind all three of the
 // window's seams (controls, clock, dialogs): every control is a bag of
-// state keyed by its name, delay() advances a fake clock and lets the test act
+// state reached by its role, of the role's kind (a test cannot set up a
+// control by a name the window does not have), delay() advances a fake clock and lets the test act
 // "during" the wait, and dialogs are answered from queues.
 #pragma once
 
@@ -19,6 +20,23 @@
 
 namespace pagloom::testing {
 
+// State per control, reached only through a role of kind `Role`.
+template <typename Role, typename Value>
+class ByRole {
+ public:
+  Value& operator[](Role role) { return values_[role.id]; }
+  // The state of `role`; nullptr when never set.
+  [[nodiscard]] const Value* find(Role role) const {
+    const auto it = values_.find(role.id);
+    return it == values_.end() ? nullptr : &it->second;
+  }
+  void erase(Role role) { values_.erase(role.id); }
+  void clear() { values_.clear(); }
+
+ private:
+  std::map<RoleId, Value> values_;
+};
+
 class FakeUi final : public Controls, public Clock, public Dialogs {
  public:
   struct ListView {
@@ -34,16 +52,16 @@ class FakeUi final : public Controls, public Clock, public Dialogs {
   };
 
   // Controls.
-  std::map<std::string, Text, std::less<>> texts;
-  std::map<std::string, std::string, std::less<>> utf8_texts;  // see utf8_text
-  std::map<std::string, bool, std::less<>> disabled;
-  std::map<std::string, bool, std::less<>> ticked;
-  std::map<std::string, int, std::less<>> pages;
-  std::map<std::string, ListBox, std::less<>> list_boxes;
-  std::map<std::string, Combo, std::less<>> combos;
-  std::map<std::string, ListView, std::less<>> list_views;
-  std::map<std::string, Text, std::less<>> addresses;
-  std::map<std::string, std::vector<Text>, std::less<>> navigations;
+  ByRole<TextControl, Text> texts;
+  ByRole<TextControl, std::string> utf8_texts;  // see utf8_text
+  ByRole<AnyControl, bool> disabled;
+  ByRole<TickBox, bool> ticked;
+  ByRole<Pages, int> pages;
+  ByRole<pagloom::ListBox, ListBox> list_boxes;
+  ByRole<ComboBox, Combo> combos;
+  ByRole<ReportList, ListView> list_views;
+  ByRole<Viewer, Text> addresses;
+  ByRole<Viewer, std::vector<Text>> navigations;
 
   // Waits: the fake clock in ms, every delay and sleep in call order.
   long long clock_ms = 0;
@@ -64,33 +82,31 @@ class FakeUi final : public Controls, public Clock, public Dialogs {
   std::vector<Text> save_filters;  // the filter of every save dialog shown
   std::vector<Text> opened_externally;
 
-  Text text(std::string_view control) const override {
-    auto it = texts.find(control);
-    return it == texts.end() ? Text() : it->second;
+  Text text(TextControl control) const override {
+    const Text* found = texts.find(control);
+    return found ? *found : Text();
   }
-  void set_text(std::string_view control, const Text& text) override {
-    texts[std::string(control)] = text;
-    utf8_texts.erase(std::string(control));
+  void set_text(TextControl control, const Text& text) override {
+    texts[control] = text;
+    utf8_texts.erase(control);
   }
   // A control's UTF-8 text where it holds characters GBK cannot; otherwise
   // its GBK text converted.
-  std::string utf8_text(std::string_view control) const override {
-    if (auto it = utf8_texts.find(control); it != utf8_texts.end()) return it->second;
+  std::string utf8_text(TextControl control) const override {
+    if (const std::string* found = utf8_texts.find(control)) return *found;
     return FakeTextCodec().utf8_from_gbk(text(control));
   }
-  void set_enabled(std::string_view control, bool enabled) override {
-    disabled[std::string(control)] = !enabled;
-  }
+  void set_enabled(AnyControl control, bool enabled) override { disabled[control] = !enabled; }
   // What set_enabled last made of the control; enabled when never set.
-  bool is_enabled(std::string_view control) const {
-    auto it = disabled.find(control);
-    return it == disabled.end() || !it->second;
+  bool is_enabled(AnyControl control) const {
+    const bool* found = disabled.find(control);
+    return !found || !*found;
   }
-  bool checked(std::string_view control) const override {
-    auto it = ticked.find(control);
-    return it != ticked.end() && it->second;
+  bool checked(TickBox box) const override {
+    const bool* found = ticked.find(box);
+    return found && *found;
   }
-  void append(std::string_view control, const Text& text) override { texts[std::string(control)] += text; }
+  void append(MultiLineBox box, const Text& text) override { texts[box] += text; }
 
   // The status bar: whether it shows, and all it showed, with the fake
   // clock's time.
@@ -108,77 +124,74 @@ class FakeUi final : public Controls, public Clock, public Dialogs {
   }
   void hide_progress() override { progress_shown = false; }
 
-  void set_page(std::string_view control, int page) override { pages[std::string(control)] = page; }
-  int page(std::string_view control) const override {
-    auto it = pages.find(control);
-    return it == pages.end() ? 0 : it->second;
+  void set_page(Pages control, int page) override { pages[control] = page; }
+  int page(Pages control) const override {
+    const int* found = pages.find(control);
+    return found ? *found : 0;
   }
 
-  void list_clear(std::string_view control) override { list_boxes[std::string(control)] = {}; }
-  int list_add(std::string_view control, const Text& item) override {
-    auto& box = list_boxes[std::string(control)];
+  void list_clear(pagloom::ListBox control) override { list_boxes[control] = {}; }
+  int list_add(pagloom::ListBox control, const Text& item) override {
+    auto& box = list_boxes[control];
     box.items.push_back(item);
     return static_cast<int>(box.items.size()) - 1;
   }
-  void list_select(std::string_view control, int index) override {
-    auto& box = list_boxes[std::string(control)];
+  void list_select(pagloom::ListBox control, int index) override {
+    auto& box = list_boxes[control];
     if (index >= 0 && index < static_cast<int>(box.items.size())) box.selected = index;
   }
-  int list_selected(std::string_view control) const override {
-    auto it = list_boxes.find(control);
-    return it == list_boxes.end() ? -1 : it->second.selected;
+  int list_selected(pagloom::ListBox control) const override {
+    const ListBox* found = list_boxes.find(control);
+    return found ? found->selected : -1;
   }
-  Text list_item(std::string_view control, int index) const override {
-    auto it = list_boxes.find(control);
-    if (it == list_boxes.end() || index < 0 || index >= static_cast<int>(it->second.items.size())) return {};
-    return it->second.items[static_cast<std::size_t>(index)];
-  }
-
-  int combo_index(std::string_view control) const override {
-    auto it = combos.find(control);
-    return it == combos.end() ? -1 : it->second.index;
-  }
-  void set_combo_index(std::string_view control, int index) override {
-    combos[std::string(control)].index = index;
-  }
-  Text combo_item(std::string_view control, int index) const override {
-    auto it = combos.find(control);
-    if (it == combos.end() || index < 0 || index >= static_cast<int>(it->second.items.size())) return {};
-    return it->second.items[static_cast<std::size_t>(index)];
+  Text list_item(pagloom::ListBox control, int index) const override {
+    const ListBox* found = list_boxes.find(control);
+    if (!found || index < 0 || index >= static_cast<int>(found->items.size())) return {};
+    return found->items[static_cast<std::size_t>(index)];
   }
 
-  void rows_clear(std::string_view control) override { list_views[std::string(control)].rows.clear(); }
-  int row_count(std::string_view control) const override {
-    auto it = list_views.find(control);
-    return it == list_views.end() ? 0 : static_cast<int>(it->second.rows.size());
+  int combo_index(ComboBox control) const override {
+    const Combo* found = combos.find(control);
+    return found ? found->index : -1;
   }
-  int insert_row(std::string_view control) override {
-    auto& view = list_views[std::string(control)];
+  void set_combo_index(ComboBox control, int index) override { combos[control].index = index; }
+  Text combo_item(ComboBox control, int index) const override {
+    const Combo* found = combos.find(control);
+    if (!found || index < 0 || index >= static_cast<int>(found->items.size())) return {};
+    return found->items[static_cast<std::size_t>(index)];
+  }
+
+  void rows_clear(ReportList control) override { list_views[control].rows.clear(); }
+  int row_count(ReportList control) const override {
+    const ListView* found = list_views.find(control);
+    return found ? static_cast<int>(found->rows.size()) : 0;
+  }
+  int insert_row(ReportList control) override {
+    auto& view = list_views[control];
     view.rows.emplace_back();
     return static_cast<int>(view.rows.size()) - 1;
   }
-  void set_cell(std::string_view control, int row, int column, const Text& text) override {
-    auto& view = list_views[std::string(control)];
+  void set_cell(ReportList control, int row, int column, const Text& text) override {
+    auto& view = list_views[control];
     if (row < 0 || row >= static_cast<int>(view.rows.size()) || column < 0 || column >= kColumns) return;
     auto& cells = view.rows[static_cast<std::size_t>(row)];
     if (cells.size() <= static_cast<std::size_t>(column)) cells.resize(static_cast<std::size_t>(column) + 1);
     cells[static_cast<std::size_t>(column)] = text;
   }
-  Text cell(std::string_view control, int row, int column) const override {
-    auto it = list_views.find(control);
-    if (it == list_views.end() || row < 0 || row >= static_cast<int>(it->second.rows.size()) || column < 0)
-      return {};
-    const auto& cells = it->second.rows[static_cast<std::size_t>(row)];
+  Text cell(ReportList control, int row, int column) const override {
+    const ListView* found = list_views.find(control);
+    if (!found || row < 0 || row >= static_cast<int>(found->rows.size()) || column < 0) return {};
+    const auto& cells = found->rows[static_cast<std::size_t>(row)];
     return static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)] : Text();
   }
 
-  void navigate(std::string_view viewer, const Text& address) override {
-    navigations[std::string(viewer)].push_back(address);
-    addresses[std::string(viewer)] = address;
+  void navigate(Viewer viewer, const Text& address) override {
+    navigations[viewer].push_back(address);
+    addresses[viewer] = address;
   }
-  Text current_address(std::string_view viewer) const override {
-    auto it = addresses.find(viewer);
-    return it == addresses.end() ? Text() : it->second;
+  Text current_address(Viewer viewer) const override {
+    const Text* found = addresses.find(viewer);
+    return found ? *found : Text();
   }
 
   void delay(int ms) override {
@@ -210,7 +223,7 @@ class FakeUi final : public Controls, public Clock, public Dialogs {
   void open_external(const Text& address) override { opened_externally.push_back(address); }
 
   // Rows of a list view as written, padded to `columns` cells.
-  std::vector<std::vector<Text>> rows(std::string_view control, int columns) const {
+  std::vector<std::vector<Text>> rows(ReportList control, int columns) const {
     std::vector<std::vector<Text>> out;
     for (int r = 0; r < row_count(control); ++r) {
       std::vector<Text> row;

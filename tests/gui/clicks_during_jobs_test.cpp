@@ -113,15 +113,15 @@ class ClicksDuringJobsTest : public QObject {
 
   void prepare(Job job) {
     if (is_run(job)) {
-      s_.controls().set_page(g("选择夹1"), 0);
-      s_.controls().set_text(g("编辑框1"), g(kKeyword));
-      s_.controls().set_text(g("编辑框7"), g("1"));
-      s_.controls().set_combo_index(g("组合框1"), 0);
-      s_.controls().list_select(g("列表框1"), 0);
+      s_.controls().set_page(pagloom::kTopTabs, 0);
+      s_.controls().set_text(pagloom::kKeywordBox, g(kKeyword));
+      s_.controls().set_text(pagloom::kProductCountBox, g("1"));
+      s_.controls().set_combo_index(pagloom::kSortOrderBox, 0);
+      s_.controls().list_select(pagloom::kTemplateList, 0);
       QFile::remove(page_path());
     } else {
-      s_.controls().set_page(g("选择夹1"), 1);
-      const pagloom::Text list = g("超级列表框2");
+      s_.controls().set_page(pagloom::kTopTabs, 1);
+      const pagloom::ReportList list = pagloom::kLinkList;
       s_.controls().rows_clear(list);
       for (const QString& link : links_) {
         const int row = s_.controls().insert_row(list);
@@ -129,7 +129,7 @@ class ClicksDuringJobsTest : public QObject {
         s_.controls().set_cell(list, row, 1, g(QStringLiteral("商品%1").arg(row)));
       }
     }
-    s_.controls().set_text(g("编辑框8"), {});
+    s_.controls().set_text(pagloom::kLogBox, {});
     // The keys go to the focus of the active window.
     s_.window().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&s_.window()));
@@ -169,7 +169,7 @@ class ClicksDuringJobsTest : public QObject {
 
   QStringList converted_rows() {
     QStringList rows;
-    const pagloom::Text list = g("超级列表框3");
+    const pagloom::ReportList list = pagloom::kConvertedList;
     for (int r = 0; r < s_.controls().row_count(list); ++r) {
       QStringList cells;
       for (int c = 0; c < 3; ++c) cells << u(s_.controls().cell(list, r, c));
@@ -302,8 +302,8 @@ class ClicksDuringJobsTest : public QObject {
     if (job == Job::Run) s_.mock().set_fault(MockServices::kPromotionPath, MockFault::Slow);
     if (job == Job::RunProbe || job == Job::BatchProbe) {
       s_.mock().set_fault(MockServices::kMemberCentrePath, MockFault::Slow);
-      s_.controls().set_text(g("按钮2"), g("登陆阿里妈妈"));
-      s_.controls().set_enabled(g("按钮2"), true);
+      s_.controls().set_text(pagloom::kLoginButton, g("登陆阿里妈妈"));
+      s_.controls().set_enabled(pagloom::kLoginButton, true);
     }
     if (job == Job::Batch) {
       // Slow short links: each answers after kSlowAnswerMs.
@@ -311,7 +311,7 @@ class ClicksDuringJobsTest : public QObject {
       for (const QString& link : links_)
         slow << QString(link).replace(QStringLiteral("/h.R"),
                                       QStringLiteral("/h.D%1R").arg(pagloom::testing::kSlowAnswerMs));
-      const pagloom::Text list = g("超级列表框2");
+      const pagloom::ReportList list = pagloom::kLinkList;
       for (int r = 0; r < slow.size(); ++r) s_.controls().set_cell(list, r, 0, g(slow[r]));
     }
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
@@ -386,7 +386,7 @@ class ClicksDuringJobsTest : public QObject {
       QVERIFY2(!top->isVisible() || top == &s_.window() || !top->isModal(), qPrintable(top->objectName()));
 
     // The job's own result.
-    const QString log = u(s_.controls().text(g("编辑框8")));
+    const QString log = u(s_.controls().text(pagloom::kLogBox));
     if (is_run(job)) {
       if (effect == Effect::Stops) {
         QVERIFY2(log.endsWith(QStringLiteral("已停止生成。\r\n")), qPrintable(log));
@@ -401,7 +401,7 @@ class ClicksDuringJobsTest : public QObject {
         QCOMPARE(requests_to("/h.D"), 1);
         QVERIFY(s_.mock().requests_to(MockServices::kExportPath).empty());
         for (int r = 0; r < links_.size(); ++r)
-          QCOMPARE(u(s_.controls().cell(g("超级列表框2"), r, 2)), QStringLiteral("已停止"));
+          QCOMPARE(u(s_.controls().cell(pagloom::kLinkList, r, 2)), QStringLiteral("已停止"));
       } else {
         QCOMPARE(rows.size(), converted_.size());
         for (int r = 0; r < rows.size(); ++r) {
@@ -437,7 +437,7 @@ class ClicksDuringJobsTest : public QObject {
         E2E_FIND(pages, QStackedWidget, s_.window(), "选择夹2");
         QCOMPARE(pages->currentIndex(), int(pagloom::kLoginPage));
         QVERIFY(!s_.enabled("按钮2"));
-        QCOMPARE(u(s_.controls().text(g("按钮2"))), QStringLiteral("登陆成功"));
+        QCOMPARE(u(s_.controls().text(pagloom::kLoginButton)), QStringLiteral("登陆成功"));
         E2E_FIND(view, QWebEngineView, s_.window(), "超文本浏览框1");
         QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("会员中心"), pagloom::e2e::kLoadTimeoutMs);
         break;
@@ -446,7 +446,7 @@ class ClicksDuringJobsTest : public QObject {
         if (arg == QStringLiteral("*")) {
           QVERIFY(QGuiApplication::clipboard()->text() != QStringLiteral("before"));
         } else {
-          QCOMPARE(QGuiApplication::clipboard()->text(), u(s_.controls().text(g("编辑框10"))));
+          QCOMPARE(QGuiApplication::clipboard()->text(), u(s_.controls().text(pagloom::kSingleResultBox)));
         }
         break;
     }
@@ -488,7 +488,7 @@ class ClicksDuringJobsTest : public QObject {
     QCOMPARE(pagloom::MessageBoxes::questions(),
              QStringList{QStringLiteral("正在生成页面，确定要停止并退出吗？")});
     QVERIFY(!s_.window().isVisible());
-    QVERIFY(u(s_.controls().text(g("编辑框8"))).endsWith(QStringLiteral("已停止生成。\r\n")));
+    QVERIFY(u(s_.controls().text(pagloom::kLogBox)).endsWith(QStringLiteral("已停止生成。\r\n")));
     QCOMPARE(requests_to(MockServices::kPromotionPath), 1);
     QVERIFY(!QApplication::activeModalWidget());
   }

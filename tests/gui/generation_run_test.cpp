@@ -158,7 +158,7 @@ class GenerationTest : public QObject {
       typed.setCommitString(keywords[i]);
       QApplication::sendEvent(keyword_box, &typed);
     }
-    QCOMPARE(s_.controls().text(g("编辑框1")), g(keywords.join(QStringLiteral("\r\n"))));
+    QCOMPARE(s_.controls().text(pagloom::kKeywordBox), g(keywords.join(QStringLiteral("\r\n"))));
 
     count_box->setFocus();
     QTest::keyClick(count_box, Qt::Key_A, Qt::ControlModifier);
@@ -191,7 +191,7 @@ class GenerationTest : public QObject {
     auto timer = std::make_unique<QTimer>();
     timer->setInterval(5);
     connect(timer.get(), &QTimer::timeout, timer.get(), [this, button, text, depth, t = timer.get()] {
-      if (!pagloom::e2e::u(s_.controls().text(g("编辑框8"))).contains(text)) return;
+      if (!pagloom::e2e::u(s_.controls().text(pagloom::kLogBox)).contains(text)) return;
       t->stop();
       auto* b = s_.window().findChild<QPushButton*>(QString::fromUtf8(button));
       if (!b || !b->isVisible() || !b->isEnabled()) {
@@ -261,9 +261,9 @@ class GenerationTest : public QObject {
   void notLoggedIn_logsAndStops() {
     E2E_DO(fill_inputs(kKeywords, QString::number(kCount), kBySales));
     E2E_DO(run());
-    QCOMPARE(s_.controls().text(g("编辑框8")), g(kStartLine + QStringLiteral("请登陆阿里妈妈\r\n")));
-    QCOMPARE(s_.controls().page(g("选择夹2")), 2);
-    QCOMPARE(s_.controls().text(g("按钮2")), g("登陆阿里妈妈"));
+    QCOMPARE(s_.controls().text(pagloom::kLogBox), g(kStartLine + QStringLiteral("请登陆阿里妈妈\r\n")));
+    QCOMPARE(s_.controls().page(pagloom::kInnerPages), 2);
+    QCOMPARE(s_.controls().text(pagloom::kLoginButton), g("登陆阿里妈妈"));
     QVERIFY(s_.enabled("按钮2"));
     QVERIFY(s_.mock().requests_to(MockServices::kPromotionPath).empty());
     QVERIFY(!QFile::exists(page_path(kKeywords[0])));
@@ -285,8 +285,8 @@ class GenerationTest : public QObject {
     QString log = kStartLine;
     for (const QString& keyword : kKeywords) log += pass_log(keyword, kByCommission, kCount, true);
     log += summary_line(int(kKeywords.size()));
-    QCOMPARE(s_.controls().text(g("编辑框8")), g(log));
-    QCOMPARE(s_.controls().text(g("按钮2")), g("登陆成功"));
+    QCOMPARE(s_.controls().text(pagloom::kLogBox), g(log));
+    QCOMPARE(s_.controls().text(pagloom::kLoginButton), g("登陆成功"));
     QVERIFY(!s_.enabled("按钮2"));
 
     for (const QString& keyword : kKeywords) {
@@ -364,7 +364,7 @@ class GenerationTest : public QObject {
     suffix_box->selectAll();
     QTest::keyClicks(suffix_box, QStringLiteral(".html"));
     E2E_DO(run());
-    QCOMPARE(s_.controls().text(g("编辑框8")),
+    QCOMPARE(s_.controls().text(pagloom::kLogBox),
              g(kStartLine +
                QStringLiteral("文件后缀只能是1到8个英文字母或数字，不带点，例如htm或html；留空时用htm。"
                               "请修改“文件后缀”后再生成\r\n")));
@@ -376,7 +376,7 @@ class GenerationTest : public QObject {
     suffix_box->setText(QStringLiteral("htm"));
     QVERIFY(QFile::exists(base + QStringLiteral(".html")));
     QVERIFY(!QFile::exists(page_path(kKeywords[0])));
-    QVERIFY(pagloom::e2e::u(s_.controls().text(g("编辑框8")))
+    QVERIFY(pagloom::e2e::u(s_.controls().text(pagloom::kLogBox))
                 .contains(QStringLiteral("生成关键词\"") + kKeywords[0] + QStringLiteral(".html\"完毕")));
     QVERIFY(!page_stamp(pagloom::e2e::read_file(base + QStringLiteral(".html"))).isEmpty());
     QFile::remove(base + QStringLiteral(".html"));
@@ -402,7 +402,7 @@ class GenerationTest : public QObject {
         "跳过关键词\"连衣裙\"：与前面的关键词重复，同名的页面只生成一次\r\n"
         "跳过关键词\"礼物[U+1F381]\"：含有GBK编码无法表示的字符，不能用作文件名\r\n"
         "跳过关键词\"模板文件\"：这是模板文件夹保留的文件名\r\n");
-    const QString log = pagloom::e2e::u(s_.controls().text(g("编辑框8")));
+    const QString log = pagloom::e2e::u(s_.controls().text(pagloom::kLogBox));
     QVERIFY2(log.startsWith(kStartLine + refused + QStringLiteral("正在")), qPrintable(log));
     QVERIFY2(log.endsWith(QStringLiteral("生成结束：共生成2个页面，跳过4个关键词，保存在 ") +
                           s_.templates_path() + QLatin1Char('/') + kTemplate + QStringLiteral("\r\n")),
@@ -454,7 +454,7 @@ class GenerationTest : public QObject {
     const auto encoded = [](const QString& keyword) { return bytes(g(keyword)).toPercentEncoding(); };
 
     E2E_DO(refresh_all());
-    QString log = pagloom::e2e::u(s_.controls().text(g("编辑框8")));
+    QString log = pagloom::e2e::u(s_.controls().text(pagloom::kLogBox));
     QVERIFY2(log.startsWith(kStartLine + QStringLiteral("将更新2个页面\r\n")), qPrintable(log));
     QVERIFY2(log.endsWith(summary_line(2)), qPrintable(log));
     for (const QString& keyword : kKeywords) E2E_DO(check_page(keyword, kBySales, 1));
@@ -467,7 +467,7 @@ class GenerationTest : public QObject {
     E2E_DO(refresh_all());
     QCOMPARE(searched(), QList<QByteArray>());
     QCOMPARE(
-        s_.controls().text(g("编辑框8")),
+        s_.controls().text(pagloom::kLogBox),
         g(kStartLine +
           QStringLiteral("将更新0个页面，跳过今天已更新的2个\r\n模板文件夹里没有需要更新的.htm页面\r\n")));
 
@@ -479,7 +479,7 @@ class GenerationTest : public QObject {
         page_path(kKeywords[0]),
         "old page\r\n<!-- pagloom-page products=1 made=" + yesterday.toLatin1() + " -->\r\n"));
     E2E_DO(refresh_all());
-    log = pagloom::e2e::u(s_.controls().text(g("编辑框8")));
+    log = pagloom::e2e::u(s_.controls().text(pagloom::kLogBox));
     QVERIFY2(log.startsWith(kStartLine + QStringLiteral("将更新1个页面，跳过今天已更新的1个\r\n")),
              qPrintable(log));
     QCOMPARE(searched(), QList<QByteArray>{encoded(kKeywords[0])});
@@ -523,7 +523,7 @@ class GenerationTest : public QObject {
     QCOMPARE(depth_at_click, 1);
     QCOMPARE(s_.ctx().state.stop_requested, 1);
 
-    QCOMPARE(s_.controls().text(g("编辑框8")), g(log));
+    QCOMPARE(s_.controls().text(pagloom::kLogBox), g(log));
     if (firstPageProducts < 0) {
       QVERIFY(!QFile::exists(page_path(kKeywords[0])));
     } else {
@@ -570,13 +570,13 @@ class GenerationTest : public QObject {
     QTimer driver;
     driver.setInterval(5);
     connect(&driver, &QTimer::timeout, &guard, [&] {
-      const QString log = pagloom::e2e::u(s_.controls().text(g("编辑框8")));
+      const QString log = pagloom::e2e::u(s_.controls().text(pagloom::kLogBox));
       if (step == Step::LogOut && log.contains(search_line)) {
         step = Step::AwaitLoss;
         view->load(QUrl(s_.mock().url(QStringLiteral("/logout.do"))));
       } else if (step == Step::AwaitLoss && log.contains(lost_line)) {
         step = Step::LogIn;
-        page_when_lost = s_.controls().page(g("选择夹2"));
+        page_when_lost = s_.controls().page(pagloom::kInnerPages);
         button_usable = login_button->isVisible() && login_button->isEnabled() &&
                         login_button->text() == QStringLiteral("登陆阿里妈妈");
         if (button_usable) QTest::mouseClick(login_button, Qt::LeftButton);
@@ -604,10 +604,10 @@ class GenerationTest : public QObject {
                         QStringLiteral("已重新登录，继续生成。\r\n") +
                         pass_log(kKeywords[0], kBySales, kCount, true) +
                         pass_log(kKeywords[1], kBySales, kCount, true) + summary_line(2);
-    QCOMPARE(s_.controls().text(g("编辑框8")), g(log));
+    QCOMPARE(s_.controls().text(pagloom::kLogBox), g(log));
     for (const QString& keyword : kKeywords) E2E_DO(check_page(keyword, kBySales, kCount));
-    QCOMPARE(s_.controls().page(g("选择夹2")), 2);
-    QCOMPARE(s_.controls().text(g("按钮2")), g("登陆成功"));
+    QCOMPARE(s_.controls().page(pagloom::kInnerPages), 2);
+    QCOMPARE(s_.controls().text(pagloom::kLoginButton), g("登陆成功"));
     QVERIFY(!s_.enabled("按钮2"));
 
     // The first keyword was searched twice: before the logout, then in the
@@ -627,7 +627,7 @@ class GenerationTest : public QObject {
   void verificationPage_pausesWithThePageShownAndGoesOnOnceSolved() {
     E2E_FIND(view, QWebEngineView, s_.window(), "超文本浏览框1");
     E2E_FIND(stop_button, QPushButton, s_.window(), "按钮5");
-    if (s_.controls().text(g("按钮2")) != g("登陆成功")) {
+    if (s_.controls().text(pagloom::kLoginButton) != g("登陆成功")) {
       E2E_DO(s_.open_login_page());
       E2E_DO(s_.log_in(QStringLiteral("tester")));
     }
@@ -645,7 +645,7 @@ class GenerationTest : public QObject {
       if (!ok || pressed || view->title() != QStringLiteral("安全验证")) return;
       pressed = true;
       shown = view->url();
-      page_while_waiting = s_.controls().page(g("选择夹2"));
+      page_while_waiting = s_.controls().page(pagloom::kInnerPages);
       view->page()->runJavaScript(QStringLiteral("document.getElementById('nc_1_n1z').click();"));
     });
     // Never wait out the ten minutes.
@@ -672,8 +672,8 @@ class GenerationTest : public QObject {
     const qsizetype at = log.indexOf(blocked_product);
     QVERIFY(at > 0);
     log.insert(at + blocked_product.size(), ask_line + passed_line);
-    QCOMPARE(s_.controls().text(g("编辑框8")), g(log));
-    QVERIFY(!pagloom::e2e::u(s_.controls().text(g("编辑框8"))).contains(QStringLiteral("已跳过")));
+    QCOMPARE(s_.controls().text(pagloom::kLogBox), g(log));
+    QVERIFY(!pagloom::e2e::u(s_.controls().text(pagloom::kLogBox)).contains(QStringLiteral("已跳过")));
     for (const QString& keyword : kKeywords) E2E_DO(check_page(keyword, kBySales, kCount));
 
     // The blocked search was made again until it was answered; the login
@@ -681,7 +681,7 @@ class GenerationTest : public QObject {
     const auto lookups = s_.mock().requests_to("/search");
     QVERIFY(lookups.size() >= std::size_t(5));
     QCOMPARE(lookups.back().target, lookups[3].target);
-    QCOMPARE(s_.controls().page(g("选择夹2")), 2);
+    QCOMPARE(s_.controls().page(pagloom::kInnerPages), 2);
     QTRY_COMPARE_WITH_TIMEOUT(view->url().path(), QString::fromLatin1(MockServices::kMemberCentrePath),
                               pagloom::e2e::kLoadTimeoutMs);
   }

@@ -88,7 +88,7 @@ class JobsTest : public QObject {
     auto timer = std::make_unique<QTimer>();
     timer->setInterval(5);
     connect(timer.get(), &QTimer::timeout, timer.get(), [this, text, action, t = timer.get()] {
-      if (!u(s_.controls().text(g("编辑框8"))).contains(text)) return;
+      if (!u(s_.controls().text(pagloom::kLogBox)).contains(text)) return;
       t->stop();
       action();
     });
@@ -178,7 +178,8 @@ class JobsTest : public QObject {
   void run_locksTheCommandsThatWouldChangeIt() {
     E2E_DO(set_inputs(kKeywords, QStringLiteral("2")));
     const QString id = mock_products(kKeywords[1], QStringLiteral("_totalnum"))[0].id;
-    s_.controls().set_text(g("编辑框6"), g(QStringLiteral("https://item.taobao.com/item.htm?id=") + id));
+    s_.controls().set_text(pagloom::kSingleLinkBox,
+                           g(QStringLiteral("https://item.taobao.com/item.htm?id=") + id));
     const std::map<QString, ControlState> before = snapshot(JobKind::kGeneration);
 
     std::map<QString, ControlState> during;
@@ -203,14 +204,15 @@ class JobsTest : public QObject {
     const auto exports = s_.mock().requests_to(MockServices::kExportPath);
     QCOMPARE(exports.size(), std::size_t(2));
     for (const auto& request : exports) QCOMPARE(request.query_value("nid").count(','), 1);
-    QVERIFY(u(s_.controls().text(g("编辑框8"))).contains(QStringLiteral("共生成2个页面")));
+    QVERIFY(u(s_.controls().text(pagloom::kLogBox)).contains(QStringLiteral("共生成2个页面")));
   }
 
   // A conversion is a job too: while it runs, the run and the other
   // conversions cannot start and the converted links cannot be saved.
   void conversion_locksTheOtherJobs() {
     const QString id = mock_products(kKeywords[0], QStringLiteral("_totalnum"))[0].id;
-    s_.controls().set_text(g("编辑框6"), g(QStringLiteral("https://item.taobao.com/item.htm?id=") + id));
+    s_.controls().set_text(pagloom::kSingleLinkBox,
+                           g(QStringLiteral("https://item.taobao.com/item.htm?id=") + id));
     std::vector<JobKind> began, ended;
     std::map<QString, ControlState> during;
     QObject guard;
@@ -228,7 +230,7 @@ class JobsTest : public QObject {
     E2E_DO(verify_locked(during, JobKind::kConversion));
     QVERIFY(during[QStringLiteral("按钮5")].enabled);
     QVERIFY(s_.enabled("按钮1") && s_.enabled("按钮8") && s_.enabled("按钮10") && s_.enabled("列表框1"));
-    QVERIFY(!s_.controls().text(g("编辑框10")).empty());
+    QVERIFY(!s_.controls().text(pagloom::kSingleResultBox).empty());
   }
 
   // A message box that another command opens during a run is shown without
@@ -271,7 +273,7 @@ class JobsTest : public QObject {
     QVERIFY2(box, "the run ended after the box was closed, or no box was shown");
     QVERIFY(box_seen);
     box->accept();
-    QVERIFY(u(s_.controls().text(g("编辑框8"))).contains(QStringLiteral("共生成1个页面")));
+    QVERIFY(u(s_.controls().text(pagloom::kLogBox)).contains(QStringLiteral("共生成1个页面")));
     QVERIFY(QFile::exists(page_path(kKeywords[0], kBare)));
   }
 
@@ -315,7 +317,7 @@ class JobsTest : public QObject {
         });
     E2E_DO(run());
     QCOMPARE(pagloom::e2e::read_file(page_path(kKeywords[0])), earlier);
-    const QString log = u(s_.controls().text(g("编辑框8")));
+    const QString log = u(s_.controls().text(pagloom::kLogBox));
     QVERIFY2(log.endsWith(QStringLiteral("关键词\"") + kKeywords[0] +
                           QStringLiteral(".htm\"已停止，原有的页面没有替换\r\n已停止生成。\r\n")),
              qPrintable(log));
@@ -334,7 +336,8 @@ class JobsTest : public QObject {
     QVERIFY(pagloom::e2e::write_file(page_path(kKeywords[0]), "a good page"));
     E2E_DO(set_inputs(kKeywords, count));
     E2E_DO(run());
-    QVERIFY(u(s_.controls().text(g("编辑框8"))).endsWith(QStringLiteral("商品数量必须是大于0的整数\r\n")));
+    QVERIFY(
+        u(s_.controls().text(pagloom::kLogBox)).endsWith(QStringLiteral("商品数量必须是大于0的整数\r\n")));
     QVERIFY(s_.mock().requests_to(MockServices::kPromotionPath).empty());
     QCOMPARE(pagloom::e2e::read_file(page_path(kKeywords[0])), QByteArray("a good page"));
   }
@@ -410,7 +413,8 @@ class JobsTest : public QObject {
     QCOMPARE(pagloom::e2e::read_file(template_file(kBare)), template_file_);
     QCOMPARE(loop_box->toPlainText().endsWith(kEdit), kept);
     QCOMPARE(selected_template(), selected);
-    QCOMPARE(s_.controls().text(g("编辑框2")), leave == Leave::New && !kept ? pagloom::Text() : g(selected));
+    QCOMPARE(s_.controls().text(pagloom::kTemplateNameBox),
+             leave == Leave::New && !kept ? pagloom::Text() : g(selected));
     if (leave == Leave::Run) {
       // 取消 starts no run; otherwise the run takes the file as it is then.
       const QByteArray page = pagloom::e2e::read_file(page_path(kKeywords[0]));
@@ -478,7 +482,7 @@ class JobsTest : public QObject {
     QCOMPARE(pagloom::MessageBoxes::questions(),
              QStringList{QStringLiteral("正在生成页面，确定要停止并退出吗？")});
     QVERIFY(s_.window().isVisible());
-    QVERIFY(u(s_.controls().text(g("编辑框8"))).contains(QStringLiteral("共生成2个页面")));
+    QVERIFY(u(s_.controls().text(pagloom::kLogBox)).contains(QStringLiteral("共生成2个页面")));
 
     remove_pages();
     pagloom::MessageBoxes::clear_questions();
@@ -493,7 +497,7 @@ class JobsTest : public QObject {
              QStringList{QStringLiteral("正在生成页面，确定要停止并退出吗？")});
     QVERIFY(visible_at_close);
     QVERIFY(!s_.window().isVisible());
-    QVERIFY(u(s_.controls().text(g("编辑框8"))).endsWith(QStringLiteral("已停止生成。\r\n")));
+    QVERIFY(u(s_.controls().text(pagloom::kLogBox)).endsWith(QStringLiteral("已停止生成。\r\n")));
     QVERIFY(!QFile::exists(page_path(kKeywords[1])));
     QCOMPARE(s_.mock().requests_to(MockServices::kPromotionPath).size(), std::size_t(1));
   }

@@ -41,8 +41,7 @@ class LinkConversionTest : public QObject {
   pagloom::e2e::Session s_;
 
   // The rows of a list view as the program reads them.
-  Rows rows(const char* list) {
-    const pagloom::Text name = g(list);
+  Rows rows(pagloom::ReportList name) {
     Rows all;
     for (int r = 0; r < s_.controls().row_count(name); ++r) {
       QStringList row;
@@ -103,14 +102,14 @@ class LinkConversionTest : public QObject {
     E2E_FIND(link_box, QLineEdit, s_.window(), "编辑框6");
     link_box->setFocus();
     QTest::keyClicks(link_box, QStringLiteral("http://item.test/item.htm?id=") + id);
-    const pagloom::Text count = s_.controls().text(g("编辑框7"));
+    const pagloom::Text count = s_.controls().text(pagloom::kProductCountBox);
     E2E_DO(click("按钮7"));
 
-    QCOMPARE(u(s_.controls().text(g("编辑框10"))), mock_affiliate_link(id));
+    QCOMPARE(u(s_.controls().text(pagloom::kSingleResultBox)), mock_affiliate_link(id));
     // The product count and the working list belong to page generation.
-    QCOMPARE(s_.controls().text(g("编辑框7")), count);
-    QCOMPARE(rows("超级列表框1"), Rows{});
-    QCOMPARE(s_.controls().text(g("标签9")), g("转换完成"));
+    QCOMPARE(s_.controls().text(pagloom::kProductCountBox), count);
+    QCOMPARE(rows(pagloom::kWorkingList), Rows{});
+    QCOMPARE(s_.controls().text(pagloom::kStatusLabel), g("转换完成"));
     QCOMPARE(s_.messages, QStringList());
     const auto exports = s_.mock().requests_to(MockServices::kExportPath);
     QCOMPARE(exports.size(), std::size_t(1));
@@ -129,7 +128,7 @@ class LinkConversionTest : public QObject {
     E2E_DO(click("按钮7"));
     QCOMPARE(s_.messages, QStringList());
     QCOMPARE(
-        u(s_.controls().text(g("编辑框10"))),
+        u(s_.controls().text(pagloom::kSingleResultBox)),
         QStringLiteral("【淘宝】好物分享 ") + mock_affiliate_link(id) + QStringLiteral(" 点击链接直接打开"));
 
     link_box->setText(QStringLiteral("复制这条信息￥AbCd1234Ef￥，打开手机淘宝"));
@@ -137,7 +136,7 @@ class LinkConversionTest : public QObject {
     QCOMPARE(
         s_.messages,
         QStringList{QStringLiteral("这是淘口令，不是链接：请在手机淘宝里打开它，复制商品链接后再转换。")});
-    QCOMPARE(s_.controls().text(g("编辑框10")), pagloom::Text());
+    QCOMPARE(s_.controls().text(pagloom::kSingleResultBox), pagloom::Text());
   }
 
   // A message with two links and Chinese around them, converted by Enter:
@@ -159,7 +158,7 @@ class LinkConversionTest : public QObject {
     const QString converted = around[0] + mock_affiliate_link(scarves[0].id) + around[1] +
                               mock_affiliate_link(scarves[1].id) + around[2];
     QCOMPARE(s_.messages, QStringList());
-    QCOMPARE(u(s_.controls().text(g("编辑框10"))), converted);
+    QCOMPARE(u(s_.controls().text(pagloom::kSingleResultBox)), converted);
     const auto exports = s_.mock().requests_to(MockServices::kExportPath);
     QCOMPARE(exports.size(), std::size_t(1));
     QCOMPARE(exports[0].query_value("nid"), (scarves[0].id + QLatin1Char(',') + scarves[1].id).toLatin1());
@@ -181,7 +180,7 @@ class LinkConversionTest : public QObject {
     s_.mock().export_record_of(id, QStringLiteral("10"));
     E2E_DO(click("按钮7"));
     QCOMPARE(s_.messages, QStringList{QStringLiteral("导出的表格里没有这个商品，无法转换")});
-    QCOMPARE(s_.controls().text(g("编辑框10")), pagloom::Text());
+    QCOMPARE(s_.controls().text(pagloom::kSingleResultBox), pagloom::Text());
 
     s_.mock().clear_export_changes();
     s_.mock().export_link_of(id, QStringLiteral("javascript:alert(document.cookie)"));
@@ -189,7 +188,7 @@ class LinkConversionTest : public QObject {
     E2E_DO(click("按钮7"));
     QCOMPARE(s_.messages,
              QStringList{QStringLiteral("没有转换：导出的表格里这个商品的推广链接是空的或不是网址。")});
-    QCOMPARE(s_.controls().text(g("编辑框10")), pagloom::Text());
+    QCOMPARE(s_.controls().text(pagloom::kSingleResultBox), pagloom::Text());
 
     s_.mock().clear_export_changes();
     s_.mock().export_error_page(500);
@@ -198,7 +197,7 @@ class LinkConversionTest : public QObject {
     QCOMPARE(s_.messages,
              QStringList{QStringLiteral("没有转换出任何链接：阿里妈妈的导出失败，返回的是网页而不是"
                                         "导出表格，请稍后再试。")});
-    QCOMPARE(s_.controls().text(g("按钮2")), g("登陆成功"));
+    QCOMPARE(s_.controls().text(pagloom::kLoginButton), g("登陆成功"));
     QVERIFY(!s_.enabled("按钮2"));
   }
 
@@ -232,15 +231,15 @@ class LinkConversionTest : public QObject {
     QVERIFY(pagloom::e2e::write_file(link_file, bytes(g(file))));
 
     E2E_DO(import(link_file));
-    QCOMPARE(rows("超级列表框2"), links);
+    QCOMPARE(rows(pagloom::kLinkList), links);
 
     E2E_DO(click("按钮8"));
     QCOMPARE(s_.messages, QStringList{QStringLiteral("共3个链接，已转换3个。")});
-    QCOMPARE(rows("超级列表框3"), converted);
+    QCOMPARE(rows(pagloom::kConvertedList), converted);
     const auto exports = s_.mock().requests_to(MockServices::kExportPath);
     QCOMPARE(exports.size(), std::size_t(1));
     QCOMPARE(exports[0].query_value("nid"), ids.join(QLatin1Char(',')).toLatin1());
-    QCOMPARE(s_.controls().text(g("标签9")), g("转换完成"));
+    QCOMPARE(s_.controls().text(pagloom::kStatusLabel), g("转换完成"));
     QVERIFY(s_.enabled("选择夹1"));
 
     // Saved as a link file, the converted links import again as the same rows.
@@ -256,7 +255,7 @@ class LinkConversionTest : public QObject {
     QCOMPARE(s_.messages, QStringList{QStringLiteral("已保存3个淘宝客链接到文件：") + saved_file});
     QVERIFY(QFile::exists(saved_file));
     E2E_DO(import(saved_file));
-    QCOMPARE(rows("超级列表框2"), saved);
+    QCOMPARE(rows(pagloom::kLinkList), saved);
   }
 
   // A plain UTF-8 list with a short link that redirects, one whose page holds
@@ -297,7 +296,7 @@ class LinkConversionTest : public QObject {
     QVERIFY(pagloom::e2e::write_file(list_file, lines.join(QStringLiteral("\r\n")).toUtf8()));
     E2E_DO(import(list_file));
     QCOMPARE(s_.messages, QStringList{QStringLiteral("第41行没有链接，已跳过。")});
-    const Rows imported = rows("超级列表框2");
+    const Rows imported = rows(pagloom::kLinkList);
     QCOMPARE(imported.size(), links.size());
     for (int i = 0; i < links.size(); ++i) QCOMPARE(imported[i].value(0), links[i]);
     QCOMPARE(imported[20].value(1), QStringLiteral("【淘宝】好物分享 点击链接直接打开"));
@@ -324,7 +323,7 @@ class LinkConversionTest : public QObject {
     // status and no link; the titles the links came with, the export's only
     // where a link had none.
     Rows converted, saved;
-    const Rows statuses = rows("超级列表框2");
+    const Rows statuses = rows(pagloom::kLinkList);
     for (int i = 0; i < links.size(); ++i) {
       const QString id = expected_ids[i];
       QString status = QStringLiteral("已转换");
@@ -336,7 +335,7 @@ class LinkConversionTest : public QObject {
       converted << QStringList{id.isEmpty() ? QString() : mock_affiliate_link(id), title, status};
       if (!id.isEmpty()) saved << QStringList{mock_affiliate_link(id), title};
     }
-    QCOMPARE(rows("超级列表框3"), converted);
+    QCOMPARE(rows(pagloom::kConvertedList), converted);
     QCOMPARE(
         s_.messages,
         QStringList{QStringLiteral("共67个链接，已转换65个，短链接解析失败2个。\r\n没有转换的链接：\r\n") +
@@ -377,8 +376,8 @@ class LinkConversionTest : public QObject {
     pagloom::FileDialogs::set_next_file_name(link_file);
     E2E_DO(click("按钮10"));
     E2E_DO(import(link_file));
-    QCOMPARE(rows("超级列表框2"), saved);
-    QCOMPARE(rows("超级列表框3"), Rows{});
+    QCOMPARE(rows(pagloom::kLinkList), saved);
+    QCOMPARE(rows(pagloom::kConvertedList), Rows{});
   }
 
   // Titles written by sellers: the link file's titles stay through
@@ -403,8 +402,8 @@ class LinkConversionTest : public QObject {
                            {QString(), titles[1], QStringLiteral("没有转换")},
                            {mock_affiliate_link(cups[2].id), titles[2], QStringLiteral("已转换")},
                            {mock_affiliate_link(cups[3].id), titles[3], QStringLiteral("已转换")}};
-    QCOMPARE(rows("超级列表框3"), expected);
-    QCOMPARE(rows("超级列表框2")[1].value(2), QStringLiteral("没有转换"));
+    QCOMPARE(rows(pagloom::kConvertedList), expected);
+    QCOMPARE(rows(pagloom::kLinkList)[1].value(2), QStringLiteral("没有转换"));
 
     const QString table = s_.run_path() + QStringLiteral("/标题.csv");
     pagloom::FileDialogs::clear();
@@ -430,14 +429,14 @@ class LinkConversionTest : public QObject {
     const auto exports = s_.mock().requests_to(MockServices::kExportPath);
     QCOMPARE(exports.size(), std::size_t(1));
     QCOMPARE(exports[0].query_value("nid"), cups[1].id.toLatin1());
-    QCOMPARE(rows("超级列表框3")[1],
+    QCOMPARE(rows(pagloom::kConvertedList)[1],
              (QStringList{mock_affiliate_link(cups[1].id), titles[1], QStringLiteral("已转换")}));
     QCOMPARE(s_.messages, QStringList{QStringLiteral("重试1个链接，已转换1个。")});
 
     E2E_DO(import(saved));
-    QCOMPARE(rows("超级列表框2"), (Rows{{mock_affiliate_link(cups[0].id), titles[0]},
-                                        {mock_affiliate_link(cups[2].id), titles[2]},
-                                        {mock_affiliate_link(cups[3].id), titles[3]}}));
+    QCOMPARE(rows(pagloom::kLinkList), (Rows{{mock_affiliate_link(cups[0].id), titles[0]},
+                                             {mock_affiliate_link(cups[2].id), titles[2]},
+                                             {mock_affiliate_link(cups[3].id), titles[3]}}));
   }
 
   // The time of a 3,000-link batch against the stand-in, for the figures in
@@ -470,7 +469,7 @@ class LinkConversionTest : public QObject {
     QVERIFY(pagloom::e2e::write_file(one, "http://item.test/item.htm?id=5208130001\r\n"));
     E2E_DO(import(one));
     E2E_DO(click("按钮8"));
-    QVERIFY(!rows("超级列表框3").isEmpty());
+    QVERIFY(!rows(pagloom::kConvertedList).isEmpty());
     const QString existing = s_.run_path() + QStringLiteral("/links.txt");
     QVERIFY(pagloom::e2e::write_file(existing, "OLD"));
     pagloom::FileDialogs::clear();
@@ -514,17 +513,19 @@ class LinkConversionTest : public QObject {
     s_.mock().end_sessions();
     E2E_FIND(link_box, QLineEdit, s_.window(), "编辑框6");
     link_box->setText(QStringLiteral("http://item.test/item.htm?id=1234567890"));
-    const char* watched[] = {"编辑框7", "编辑框10", "标签9"};
-    const char* lists[] = {"超级列表框1", "超级列表框2", "超级列表框3", "超级列表框转换链接"};
+    const pagloom::TextControl watched[] = {pagloom::kProductCountBox, pagloom::kSingleResultBox,
+                                            pagloom::kStatusLabel};
+    const pagloom::ReportList lists[] = {pagloom::kWorkingList, pagloom::kLinkList, pagloom::kConvertedList,
+                                         pagloom::kResultList};
     auto snapshot = [&] {
       QStringList all;
-      for (const char* name : watched) all << u(s_.controls().text(g(name)));
-      for (const char* list : lists)
+      for (const pagloom::TextControl name : watched) all << u(s_.controls().text(name));
+      for (const pagloom::ReportList list : lists)
         for (const QStringList& row : rows(list)) all << row.join(QLatin1Char('|'));
       return all;
     };
     const QStringList before = snapshot();
-    QVERIFY(!rows("超级列表框2").isEmpty());
+    QVERIFY(!rows(pagloom::kLinkList).isEmpty());
 
     const QString refused = QStringLiteral("请到单页生成菜单，登陆阿里妈妈。");
     E2E_DO(click("按钮7"));

@@ -98,7 +98,7 @@ class LoginTest : public QObject {
     QVERIFY(!logged_in);
     QCOMPARE(button->text(), QStringLiteral("登陆阿里妈妈"));
     E2E_DO(s_.open_login_page());
-    QCOMPARE(s_.controls().page(g("选择夹2")), 0);
+    QCOMPARE(s_.controls().page(pagloom::kInnerPages), 0);
   }
 
   void cookieSetForARequest_reachesTheViewer() {

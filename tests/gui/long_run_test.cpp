@@ -124,17 +124,17 @@ class LongRunTest : public QObject {
 
   // The run's inputs on the generation tab, which is shown.
   void set_run_inputs(const QStringList& keywords, int count) {
-    s_.controls().set_page(g("选择夹1"), 0);
-    s_.controls().set_text(g("编辑框1"), g(keywords.join(QStringLiteral("\r\n"))));
-    s_.controls().set_text(g("编辑框7"), g(QString::number(count)));
-    s_.controls().set_combo_index(g("组合框1"), 0);
-    s_.controls().list_select(g("列表框1"), 0);
+    s_.controls().set_page(pagloom::kTopTabs, 0);
+    s_.controls().set_text(pagloom::kKeywordBox, g(keywords.join(QStringLiteral("\r\n"))));
+    s_.controls().set_text(pagloom::kProductCountBox, g(QString::number(count)));
+    s_.controls().set_combo_index(pagloom::kSortOrderBox, 0);
+    s_.controls().list_select(pagloom::kTemplateList, 0);
   }
 
   // The links of the conversion tab, which is shown.
   void set_links(const QStringList& links) {
-    s_.controls().set_page(g("选择夹1"), 1);
-    const pagloom::Text list = g("超级列表框2");
+    s_.controls().set_page(pagloom::kTopTabs, 1);
+    const pagloom::ReportList list = pagloom::kLinkList;
     s_.controls().rows_clear(list);
     for (const QString& link : links) {
       const int row = s_.controls().insert_row(list);
@@ -194,7 +194,7 @@ class LongRunTest : public QObject {
     QTimer watch;
     watch.setInterval(5);
     connect(&watch, &QTimer::timeout, &watch, [&] {
-      if (seen || !u(s_.controls().text(g("编辑框8"))).contains(known_point)) return;
+      if (seen || !u(s_.controls().text(pagloom::kLogBox)).contains(known_point)) return;
       seen = true;
       shown = status_bar_shown();
       stop_usable = stop->isVisible() && stop->isEnabled();
@@ -222,7 +222,7 @@ class LongRunTest : public QObject {
     const int seconds = match.captured(1).toInt() * 60 + match.captured(2).toInt();
     QVERIFY2(seconds >= 4 && seconds < 60, qPrintable(text));
     QVERIFY(!status_bar_shown());
-    QVERIFY(u(s_.controls().text(g("编辑框8"))).contains(QStringLiteral("共生成3个页面")));
+    QVERIFY(u(s_.controls().text(pagloom::kLogBox)).contains(QStringLiteral("共生成3个页面")));
   }
 
   // 按钮停止 during the second of five slow short links: the later links
@@ -253,8 +253,8 @@ class LongRunTest : public QObject {
     QCOMPARE(requests_starting("/h.D"), 2);
     QVERIFY(s_.mock().requests_to(MockServices::kExportPath).empty());
     for (int r = 0; r < links.size(); ++r) {
-      QCOMPARE(u(s_.controls().cell(g("超级列表框2"), r, 2)), QStringLiteral("已停止"));
-      QCOMPARE(u(s_.controls().cell(g("超级列表框3"), r, 2)), QStringLiteral("已停止"));
+      QCOMPARE(u(s_.controls().cell(pagloom::kLinkList, r, 2)), QStringLiteral("已停止"));
+      QCOMPARE(u(s_.controls().cell(pagloom::kConvertedList, r, 2)), QStringLiteral("已停止"));
     }
     QVERIFY(!status_bar_shown());
     QCOMPARE(s_.messages.size(), 1);
@@ -295,7 +295,7 @@ class LongRunTest : public QObject {
     QCOMPARE(requests_starting("/h.D"), 1);
     QVERIFY(s_.mock().requests_to(MockServices::kExportPath).empty());
     for (int r = 0; r < 2; ++r)
-      QCOMPARE(u(s_.controls().cell(g("超级列表框2"), r, 2)), QStringLiteral("已停止"));
+      QCOMPARE(u(s_.controls().cell(pagloom::kLinkList, r, 2)), QStringLiteral("已停止"));
   }
 
   // A 20 ms timer ticks on through a whole run and a whole batch (searches,
@@ -313,9 +313,9 @@ class LongRunTest : public QObject {
     set_run_inputs({QStringLiteral("连衣裙"), QStringLiteral("运动鞋")}, 2);
     // The end of the log, and of the status label, when a gap ended.
     const auto where = [this] {
-      const QString log = u(s_.controls().text(g("编辑框8")));
+      const QString log = u(s_.controls().text(pagloom::kLogBox));
       return log.right(60).replace(QStringLiteral("\r\n"), QStringLiteral(" | ")) + QStringLiteral(" || ") +
-             u(s_.controls().text(g("标签9")));
+             u(s_.controls().text(pagloom::kStatusLabel));
     };
     constexpr int kTries = 3;
     double run_gap = 0, run_wall = 0;
@@ -327,7 +327,7 @@ class LongRunTest : public QObject {
       run_gap = gaps.longest_ms();
       run_wall = gaps.longest_wall_ms();
       run_where = gaps.longest_where();
-      QVERIFY(u(s_.controls().text(g("编辑框8"))).contains(QStringLiteral("共生成2个页面")));
+      QVERIFY(u(s_.controls().text(pagloom::kLogBox)).contains(QStringLiteral("共生成2个页面")));
     }
 
     QStringList links;
@@ -362,7 +362,7 @@ class LongRunTest : public QObject {
         "batch %.1f / %.1f ms (at %s)",
         run_gap, run_wall, qPrintable(run_where), batch_gap, batch_wall, qPrintable(batch_where));
     QCOMPARE(s_.mock().requests_to(MockServices::kExportPath).size(), std::size_t(2));
-    QCOMPARE(s_.controls().row_count(g("超级列表框3")), 40);
+    QCOMPARE(s_.controls().row_count(pagloom::kConvertedList), 40);
     QVERIFY(tabs_usable);
     QVERIFY(start_locked);
 

@@ -40,8 +40,10 @@
 #include "app/main_window.h"
 #include "app/process_setup.h"
 #include "app/skin.h"
+#include "app/widgets/link_label.h"
 #include "qt/dialogs.h"
 #include "qt/gbk.h"
+#include "qt/window_ui.h"
 #include "web/web.h"
 
 using pagloom::ControlKind;
@@ -193,6 +195,81 @@ class MainWindowTest : public QObject {
   // A larger window gives its room to the boxes, lists and pages; every other
   // control keeps its place within its group, and nothing overlaps or falls
   // out of the window. Back at the table's size, all is as the table says.
+  // Every role the commands use names a control of the window of its kind:
+  // one row per role, the Qt class its control has.
+  void roles_resolveToTheirControls() {
+    using pagloom::RoleId;
+    const std::pair<RoleId, const char*> expected[] = {
+        {RoleId::KeywordBox, "QPlainTextEdit"},
+        {RoleId::SortOrderBox, "QComboBox"},
+        {RoleId::ProductCountBox, "QLineEdit"},
+        {RoleId::LogBox, "QPlainTextEdit"},
+        {RoleId::PageSuffixBox, "QLineEdit"},
+        {RoleId::SiteAddressBox, "QLineEdit"},
+        {RoleId::SkipTodayBox, "QCheckBox"},
+        {RoleId::LoginButton, "QPushButton"},
+        {RoleId::TemplateList, "QListWidget"},
+        {RoleId::TemplateNameBox, "QLineEdit"},
+        {RoleId::HeadBox, "QPlainTextEdit"},
+        {RoleId::LoopBox, "QPlainTextEdit"},
+        {RoleId::TailBox, "QPlainTextEdit"},
+        {RoleId::SingleLinkBox, "QLineEdit"},
+        {RoleId::SingleResultBox, "QLineEdit"},
+        {RoleId::StatusLabel, "QLabel"},
+        {RoleId::LinkList, "QTreeWidget"},
+        {RoleId::ConvertedList, "QTreeWidget"},
+        {RoleId::WorkingList, "QTreeWidget"},
+        {RoleId::ResultList, "QTreeWidget"},
+        {RoleId::TopTabs, "QTabWidget"},
+        {RoleId::InnerPages, "QStackedWidget"},
+        {RoleId::LoginViewer, "QWebEngineView"},
+        {RoleId::PreviewViewer, "QWebEngineView"},
+        {RoleId::HelpViewer, "QWebEngineView"},
+        {RoleId::DownloadLink, "LinkLabel"},
+        {RoleId::TutorialLink, "LinkLabel"},
+        {RoleId::LinkRulesLink, "LinkLabel"},
+        {RoleId::InstructionsRadio, "QRadioButton"},
+        {RoleId::PreviewRadio, "QRadioButton"},
+        {RoleId::EditorRadio, "QRadioButton"},
+        {RoleId::LogRadio, "QRadioButton"},
+        {RoleId::StartButton, "QPushButton"},
+        {RoleId::SaveTemplateButton, "QPushButton"},
+        {RoleId::ReloadTemplateButton, "QPushButton"},
+        {RoleId::StopButton, "QPushButton"},
+        {RoleId::NewTemplateButton, "QPushButton"},
+        {RoleId::ConvertSingleButton, "QPushButton"},
+        {RoleId::ConvertBatchButton, "QPushButton"},
+        {RoleId::ImportLinksButton, "QPushButton"},
+        {RoleId::SaveLinksButton, "QPushButton"},
+        {RoleId::OpenFolderButton, "QPushButton"},
+        {RoleId::RefreshPagesButton, "QPushButton"},
+        {RoleId::RetryButton, "QPushButton"},
+        {RoleId::StatusStopButton, "QPushButton"},
+        {RoleId::CopyResultButton, "QPushButton"},
+    };
+    QCOMPARE(std::size(expected), static_cast<std::size_t>(RoleId::Count));
+    const pagloom::WindowUi& ui = window_->window_ui();
+    for (const auto& [id, cls] : expected) {
+      const pagloom::RoleRow& row = pagloom::role_row(id);
+      const QWidget* w = ui.widget(id);
+      const QString what = QString::fromLatin1(row.role);
+      QVERIFY2(w, qPrintable(what));
+      QCOMPARE(w->objectName(), pagloom::from_gbk(row.object_name));
+      if (qstrcmp(cls, "LinkLabel") == 0) {
+        QVERIFY2(dynamic_cast<const pagloom::LinkLabel*>(w), qPrintable(what));
+      } else {
+        QVERIFY2(w->inherits(cls), qPrintable(what + QStringLiteral(" is a ") +
+                                              QString::fromLatin1(w->metaObject()->className())));
+      }
+      // The control table has the control under that name.
+      QVERIFY2(std::any_of(pagloom::control_table().begin(), pagloom::control_table().end(),
+                           [&](const pagloom::ControlRow& r) {
+                             return w->objectName() == QString::fromUtf8(r.name);
+                           }),
+               qPrintable(what));
+    }
+  }
+
   void window_growsWithTheBoxesAndListsTakingTheRoom() {
     enum Change { Same, Taller, Wider, Both };
     struct Case {
@@ -418,7 +495,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(find<QPushButton>("按钮7")->text(), QStringLiteral("转  换"));
     QCOMPARE(find<QPushButton>("按钮8")->text(), QStringLiteral("转  换  →"));
     QCOMPARE(find<QPushButton>("按钮9")->text(), QStringLiteral("←  添  加   "));
-    QCOMPARE(controls().text(g("标签11")), g("添加淘宝链接的规\r\n\r\n则请点击查看"));
+    QCOMPARE(find<QLabel>("标签11")->text(), QStringLiteral("添加淘宝链接的规\n\n则请点击查看"));
 
     // The working product list never shows; the login viewer shows through
     // its frame from x = 632 on.
@@ -444,75 +521,78 @@ class MainWindowTest : public QObject {
 
   void startUp_leavesTheDocumentedState() {
     pagloom::Controls& u = controls();
-    QCOMPARE(u.page(g("选择夹1")), 0);
-    QCOMPARE(u.page(g("选择夹2")), 4);
+    QCOMPARE(u.page(pagloom::kTopTabs), 0);
+    QCOMPARE(u.page(pagloom::kInnerPages), 4);
     auto* list = find<QListWidget>("列表框1");
     QCOMPARE(list->count(), 2);
     QCOMPARE(list->item(0)->text(), QStringLiteral("甲模板"));
     QCOMPARE(list->item(1)->text(), QStringLiteral("乙模板"));
-    QCOMPARE(u.list_selected(g("列表框1")), 0);
-    for (const char* field : {"编辑框2", "编辑框3", "编辑框4", "编辑框5"}) QCOMPARE(u.text(g(field)), Text());
-    QCOMPARE(u.combo_index(g("组合框1")), 0);
+    QCOMPARE(u.list_selected(pagloom::kTemplateList), 0);
+    const pagloom::TextControl fields[] = {pagloom::kTemplateNameBox, pagloom::kHeadBox, pagloom::kLoopBox,
+                                           pagloom::kTailBox};
+    for (const pagloom::TextControl field : fields) QCOMPARE(u.text(field), Text());
+    QCOMPARE(u.combo_index(pagloom::kSortOrderBox), 0);
     QCOMPARE(find<QComboBox>("组合框1")->currentText(), QStringLiteral("按销量由高到底"));
-    QCOMPARE(u.text(g("编辑框9")), Text("htm"));
-    QCOMPARE(u.text(g("标签9")), Text());
-    QCOMPARE(u.text(g("按钮2")), g("登陆阿里妈妈"));
+    QCOMPARE(u.text(pagloom::kPageSuffixBox), Text("htm"));
+    QCOMPARE(u.text(pagloom::kStatusLabel), Text());
+    QCOMPARE(u.text(pagloom::kLoginButton), g("登陆阿里妈妈"));
     QVERIFY(find<QWidget>("按钮2")->isEnabled());
     QCOMPARE(window_->context().state.stop_requested, 0);
-    QCOMPARE(u.current_address(g("超文本浏览框3")), endpoints_.help_page);
+    QCOMPARE(u.current_address(pagloom::kHelpViewer), endpoints_.help_page);
     QVERIFY2(!qApp->styleSheet().isEmpty(), "skin 12 was not applied");
   }
 
   void pageCommands_switchPagesAndNavigate() {
     pagloom::Controls& u = controls();
     QTest::mouseClick(find<QRadioButton>("单选框4"), Qt::LeftButton);
-    QCOMPARE(u.page(g("选择夹2")), 2);
+    QCOMPARE(u.page(pagloom::kInnerPages), 2);
 
     QTest::mouseClick(find<QPushButton>("按钮2"), Qt::LeftButton);
-    QCOMPARE(u.page(g("选择夹2")), 0);
-    QCOMPARE(u.current_address(g("超文本浏览框1")), endpoints_.member_centre_host + "/membersvc/index.htm");
+    QCOMPARE(u.page(pagloom::kInnerPages), 0);
+    QCOMPARE(u.current_address(pagloom::kLoginViewer),
+             endpoints_.member_centre_host + "/membersvc/index.htm");
 
     QTest::mouseClick(find<QRadioButton>("单选框1"), Qt::LeftButton);
-    QCOMPARE(u.page(g("选择夹2")), 4);
+    QCOMPARE(u.page(pagloom::kInnerPages), 4);
 
     // 甲模板 (item 0) has no template file: the editor page says so.
     QTest::mouseClick(find<QRadioButton>("单选框3"), Qt::LeftButton);
-    QCOMPARE(u.page(g("选择夹2")), 1);
+    QCOMPARE(u.page(pagloom::kInnerPages), 1);
     QCOMPARE(messages_.size(), 1);
     QVERIFY(messages_[0].startsWith(QStringLiteral("您没把模板放在指定位置")));
 
     // The user picks 乙模板: preview and fields follow, the page stays.
     auto* list = find<QListWidget>("列表框1");
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
-    QCOMPARE(u.list_selected(g("列表框1")), 1);
-    QCOMPARE(u.page(g("选择夹2")), 1);
-    QCOMPARE(u.text(g("编辑框2")), g("乙模板"));
-    QCOMPARE(u.text(g("编辑框3")), g("<头>"));
-    QCOMPARE(u.text(g("编辑框4")), g("<项>\r\n"));
-    QCOMPARE(u.current_address(g("超文本浏览框2")),
+    QCOMPARE(u.list_selected(pagloom::kTemplateList), 1);
+    QCOMPARE(u.page(pagloom::kInnerPages), 1);
+    QCOMPARE(u.text(pagloom::kTemplateNameBox), g("乙模板"));
+    QCOMPARE(u.text(pagloom::kHeadBox), g("<头>"));
+    QCOMPARE(u.text(pagloom::kLoopBox), g("<项>\r\n"));
+    QCOMPARE(u.current_address(pagloom::kPreviewViewer),
              pagloom::to_gbk(templates_folder() + QStringLiteral("/乙模板/效果预览.htm")));
 
     QTest::mouseClick(find<QRadioButton>("单选框2"), Qt::LeftButton);
-    QCOMPARE(u.page(g("选择夹2")), 3);
+    QCOMPARE(u.page(pagloom::kInnerPages), 3);
     QCOMPARE(messages_.size(), 1);
 
     // The conversion tab reloads the member centre of the service host;
     // going back does nothing, and the inner page is kept.
     auto* tabs = find<QTabWidget>("选择夹1");
     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(1).center());
-    QCOMPARE(u.page(g("选择夹1")), 1);
-    QCOMPARE(u.current_address(g("超文本浏览框1")), endpoints_.service_host + "/membersvc/index.htm");
+    QCOMPARE(u.page(pagloom::kTopTabs), 1);
+    QCOMPARE(u.current_address(pagloom::kLoginViewer), endpoints_.service_host + "/membersvc/index.htm");
     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
-    QCOMPARE(u.current_address(g("超文本浏览框1")), endpoints_.service_host + "/membersvc/index.htm");
-    QCOMPARE(u.page(g("选择夹2")), 3);
+    QCOMPARE(u.current_address(pagloom::kLoginViewer), endpoints_.service_host + "/membersvc/index.htm");
+    QCOMPARE(u.page(pagloom::kInnerPages), 3);
   }
 
   void navigate_keepsGbkBytesOfAnAddress() {
     // QUrl would read raw GBK bytes as UTF-8 and lose them.
     const Text address = endpoints_.marketplace_host + g("/search?q=连衣裙 夏");
-    controls().navigate(g("超文本浏览框2"), address);
-    QCOMPARE(controls().current_address(g("超文本浏览框2")), pagloom::wire_address(address));
-    QCOMPARE(controls().current_address(g("超文本浏览框2")),
+    controls().navigate(pagloom::kPreviewViewer, address);
+    QCOMPARE(controls().current_address(pagloom::kPreviewViewer), pagloom::wire_address(address));
+    QCOMPARE(controls().current_address(pagloom::kPreviewViewer),
              endpoints_.marketplace_host + "/search?q=%C1%AC%D2%C2%C8%B9%20%CF%C4");
   }
 
@@ -531,7 +611,7 @@ class MainWindowTest : public QObject {
     auto* list = find<QListWidget>("列表框1");
     const QList<QListWidgetItem*> items = list->findItems(QStringLiteral("乙模板"), Qt::MatchExactly);
     QCOMPARE(items.size(), 1);
-    controls().list_select(g("列表框1"), list->row(items[0]));
+    controls().list_select(pagloom::kTemplateList, list->row(items[0]));
     QTest::mouseClick(find<QPushButton>("按钮11"), Qt::LeftButton);
     QCOMPARE(opened_, QList<QUrl>{QUrl::fromLocalFile(templates_folder() + QStringLiteral("/乙模板"))});
     QVERIFY(messages_.isEmpty());
@@ -552,9 +632,9 @@ class MainWindowTest : public QObject {
     // no keyword is given): the preview's button must not stay ticked.
     QTest::mouseClick(find<QRadioButton>("单选框2"), Qt::LeftButton);
     QCOMPARE(ticked(), QStringLiteral("单选框2"));
-    u.set_text(g("编辑框1"), Text());
+    u.set_text(pagloom::kKeywordBox, Text());
     QTest::mouseClick(find<QPushButton>("按钮1"), Qt::LeftButton);
-    QCOMPARE(u.page(g("选择夹2")), 2);
+    QCOMPARE(u.page(pagloom::kInnerPages), 2);
     QCOMPARE(ticked(), QStringLiteral("单选框4"));
 
     // Every page, however it is made current; the login and result pages
@@ -564,13 +644,13 @@ class MainWindowTest : public QObject {
       const char* radio;
     } cases[] = {{0, ""}, {4, "单选框1"}, {3, "单选框2"}, {1, "单选框3"}, {5, ""}, {2, "单选框4"}, {0, ""}};
     for (const auto& c : cases) {
-      u.set_page(g("选择夹2"), c.page);
+      u.set_page(pagloom::kInnerPages, c.page);
       QCOMPARE(ticked(), QString::fromUtf8(c.radio));
     }
 
     // Ticking still works by hand after all buttons were cleared.
     QTest::mouseClick(find<QRadioButton>("单选框1"), Qt::LeftButton);
-    QCOMPARE(u.page(g("选择夹2")), 4);
+    QCOMPARE(u.page(pagloom::kInnerPages), 4);
     QCOMPARE(ticked(), QStringLiteral("单选框1"));
   }
 
@@ -617,22 +697,24 @@ class MainWindowTest : public QObject {
     pagloom::Controls& u = controls();
     // A GBK byte with no character (0x80 alone) and mixed line breaks.
     const Text odd = g("头部\r\n第二行\n") + "\x81\x30" + g("\r") + g("尾");
-    for (const char* name : {"编辑框3", "编辑框2", "标签9", "按钮4"}) {
-      u.set_text(g(name), odd);
-      QCOMPARE(u.text(g(name)), odd);
+    const pagloom::TextControl controls[] = {pagloom::kHeadBox, pagloom::kTemplateNameBox,
+                                             pagloom::kStatusLabel, pagloom::kReloadTemplateButton};
+    for (const pagloom::TextControl control : controls) {
+      u.set_text(control, odd);
+      QCOMPARE(u.text(control), odd);
     }
 
     // The user's own typing reads back with "\r\n" line breaks.
     auto* head = find<QPlainTextEdit>("编辑框3");
-    u.set_text(g("编辑框3"), g("甲\r\n乙"));
+    u.set_text(pagloom::kHeadBox, g("甲\r\n乙"));
     head->setFocus();
     head->moveCursor(QTextCursor::End);
     QTest::keyClick(head, Qt::Key_Return);
     QTest::keyClicks(head, QStringLiteral("c"));
-    QCOMPARE(u.text(g("编辑框3")), g("甲\r\n乙\r\nc"));
+    QCOMPARE(u.text(pagloom::kHeadBox), g("甲\r\n乙\r\nc"));
 
     // The log keeps exactly what was appended and shows the end.
-    u.set_text(g("编辑框8"), Text());
+    u.set_text(pagloom::kLogBox, Text());
     const Text pieces[] = {g("开始\r\n"), g("第"), g("二行\r\n"), g("没有换行的结尾")};
     Text all;
     for (int i = 0; i < 60; ++i) {
@@ -641,7 +723,7 @@ class MainWindowTest : public QObject {
         all += piece;
       }
     }
-    QCOMPARE(u.text(g("编辑框8")), all);
+    QCOMPARE(u.text(pagloom::kLogBox), all);
     auto* log = find<QPlainTextEdit>("编辑框8");
     QVERIFY(log->toPlainText().endsWith(QStringLiteral("第二行\n没有换行的结尾")));
     QCOMPARE(log->textCursor().position(), log->document()->characterCount() - 1);
@@ -649,7 +731,7 @@ class MainWindowTest : public QObject {
 
   void listsAndCombo_handleEdgesQuietly() {
     pagloom::Controls& u = controls();
-    const Text list = g("超级列表框1");
+    const pagloom::ReportList list = pagloom::kWorkingList;
     u.rows_clear(list);
     QCOMPARE(u.insert_row(list), 0);
     QCOMPARE(u.insert_row(list), 1);
@@ -663,28 +745,28 @@ class MainWindowTest : public QObject {
     QCOMPARE(u.cell(list, 7, 0), Text());
     QVERIFY(!find<QTreeWidget>("超级列表框1")->isVisibleTo(window_.get()));
 
-    u.set_combo_index(g("组合框1"), 3);
-    QCOMPARE(u.combo_index(g("组合框1")), 3);
-    QCOMPARE(u.combo_item(g("组合框1"), 3), Text());
+    u.set_combo_index(pagloom::kSortOrderBox, 3);
+    QCOMPARE(u.combo_index(pagloom::kSortOrderBox), 3);
+    QCOMPARE(u.combo_item(pagloom::kSortOrderBox, 3), Text());
     find<QComboBox>("组合框1")->setEditText(QStringLiteral("按销量"));
-    QCOMPARE(u.combo_index(g("组合框1")), -1);
-    u.set_combo_index(g("组合框1"), 0);
-    QCOMPARE(u.combo_index(g("组合框1")), 0);
+    QCOMPARE(u.combo_index(pagloom::kSortOrderBox), -1);
+    u.set_combo_index(pagloom::kSortOrderBox, 0);
+    QCOMPARE(u.combo_index(pagloom::kSortOrderBox), 0);
 
-    u.set_page(g("选择夹2"), -3);
-    QCOMPARE(u.page(g("选择夹2")), 0);
-    u.set_page(g("选择夹2"), 9);
-    QCOMPARE(u.page(g("选择夹2")), 5);
+    u.set_page(pagloom::kInnerPages, -3);
+    QCOMPARE(u.page(pagloom::kInnerPages), 0);
+    u.set_page(pagloom::kInnerPages, 9);
+    QCOMPARE(u.page(pagloom::kInnerPages), 5);
 
     // Selecting through Controls is no user selection: nothing loads.
-    u.set_text(g("编辑框2"), Text());
-    u.list_select(g("列表框1"), 1);
-    QCOMPARE(u.list_selected(g("列表框1")), 1);
-    QCOMPARE(u.text(g("编辑框2")), Text());
-    u.list_select(g("列表框1"), 2);
-    QCOMPARE(u.list_selected(g("列表框1")), 1);
-    QCOMPARE(u.list_item(g("列表框1"), 0), g("甲模板"));
-    QCOMPARE(u.list_item(g("列表框1"), 2), Text());
+    u.set_text(pagloom::kTemplateNameBox, Text());
+    u.list_select(pagloom::kTemplateList, 1);
+    QCOMPARE(u.list_selected(pagloom::kTemplateList), 1);
+    QCOMPARE(u.text(pagloom::kTemplateNameBox), Text());
+    u.list_select(pagloom::kTemplateList, 2);
+    QCOMPARE(u.list_selected(pagloom::kTemplateList), 1);
+    QCOMPARE(u.list_item(pagloom::kTemplateList, 0), g("甲模板"));
+    QCOMPARE(u.list_item(pagloom::kTemplateList, 2), Text());
   }
 
   void waits_delayRunsClicksAndSleepKeepsTheWindowAlive() {

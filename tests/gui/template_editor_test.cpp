@@ -48,8 +48,8 @@ class TemplateEditorTest : public QObject {
 
   QStringList listed() {
     QStringList names;
-    for (int i = 0; !s_.controls().list_item(g("列表框1"), i).empty(); ++i)
-      names << u(s_.controls().list_item(g("列表框1"), i));
+    for (int i = 0; !s_.controls().list_item(pagloom::kTemplateList, i).empty(); ++i)
+      names << u(s_.controls().list_item(pagloom::kTemplateList, i));
     return names;
   }
 
@@ -92,14 +92,14 @@ class TemplateEditorTest : public QObject {
 
   void pick_fillsTheFields() {
     QCOMPARE(listed(), (QStringList{QStringLiteral("basic"), kSample}));
-    QCOMPARE(s_.controls().list_selected(g("列表框1")), 0);
-    QCOMPARE(s_.controls().text(g("编辑框2")), pagloom::Text());
+    QCOMPARE(s_.controls().list_selected(pagloom::kTemplateList), 0);
+    QCOMPARE(s_.controls().text(pagloom::kTemplateNameBox), pagloom::Text());
 
     E2E_DO(load_preview([this] { pick(kSample); }, preview_file(kSample)));
-    QCOMPARE(s_.controls().text(g("编辑框2")), g(kSample));
-    QCOMPARE(bytes(s_.controls().text(g("编辑框3"))), sample_.head);
-    QCOMPARE(bytes(s_.controls().text(g("编辑框4"))), sample_.loop);
-    QCOMPARE(bytes(s_.controls().text(g("编辑框5"))), sample_.tail);
+    QCOMPARE(s_.controls().text(pagloom::kTemplateNameBox), g(kSample));
+    QCOMPARE(bytes(s_.controls().text(pagloom::kHeadBox)), sample_.head);
+    QCOMPARE(bytes(s_.controls().text(pagloom::kLoopBox)), sample_.loop);
+    QCOMPARE(bytes(s_.controls().text(pagloom::kTailBox)), sample_.tail);
     QCOMPARE(s_.messages, QStringList());
   }
 
@@ -111,15 +111,15 @@ class TemplateEditorTest : public QObject {
 
     // The editor page keeps an unsaved edit; 修改 asks, and 不保存 loads the
     // picked template again.
-    s_.controls().set_text(g("编辑框4"), {});
+    s_.controls().set_text(pagloom::kLoopBox, {});
     QTest::mouseClick(editor, Qt::LeftButton);
-    QCOMPARE(s_.controls().page(g("选择夹2")), 1);
-    QCOMPARE(s_.controls().text(g("编辑框4")), pagloom::Text());
+    QCOMPARE(s_.controls().page(pagloom::kInnerPages), 1);
+    QCOMPARE(s_.controls().text(pagloom::kLoopBox), pagloom::Text());
     pagloom::MessageBoxes::queue_choice(1);  // 不保存
     QTest::mouseClick(s_.window().findChild<QPushButton*>(QStringLiteral("按钮4")), Qt::LeftButton);
     QCOMPARE(pagloom::MessageBoxes::questions(),
              QStringList{QStringLiteral("模板有未保存的修改，要保存吗？")});
-    QCOMPARE(bytes(s_.controls().text(g("编辑框4"))), sample_.loop);
+    QCOMPARE(bytes(s_.controls().text(pagloom::kLoopBox)), sample_.loop);
     QCOMPARE(s_.messages, QStringList());
     for (QWidget* w : std::initializer_list<QWidget*>{loop, name, save})
       QVERIFY2(w->isVisible(), qPrintable(w->objectName()));
@@ -129,12 +129,12 @@ class TemplateEditorTest : public QObject {
     commit(loop, QStringLiteral("<p>第[#商品排名#]名</p>"));
     QTest::keyClick(loop, Qt::Key_Return);
     const QByteArray edited_loop = sample_.loop + bytes(g("<p>第[#商品排名#]名</p>\r\n"));
-    QCOMPARE(bytes(s_.controls().text(g("编辑框4"))), edited_loop);
+    QCOMPARE(bytes(s_.controls().text(pagloom::kLoopBox)), edited_loop);
 
     name->setFocus();
     QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
     commit(name, kNewName);
-    QCOMPARE(s_.controls().text(g("编辑框2")), g(kNewName));
+    QCOMPARE(s_.controls().text(pagloom::kTemplateNameBox), g(kNewName));
 
     const QByteArray sample_file = pagloom::e2e::read_file(template_file(kSample));
     QTest::mouseClick(save, Qt::LeftButton);
@@ -146,9 +146,9 @@ class TemplateEditorTest : public QObject {
     QCOMPARE(pagloom::e2e::read_file(template_file(kSample)), sample_file);
     QCOMPARE(listed(), (QStringList{QStringLiteral("basic"), kNewName, kSample}));
     // The list selects the saved template, and the fields keep the save.
-    QCOMPARE(s_.controls().list_selected(g("列表框1")), 1);
-    QCOMPARE(s_.controls().text(g("编辑框2")), g(kNewName));
-    QCOMPARE(bytes(s_.controls().text(g("编辑框4"))), edited_loop);
+    QCOMPARE(s_.controls().list_selected(pagloom::kTemplateList), 1);
+    QCOMPARE(s_.controls().text(pagloom::kTemplateNameBox), g(kNewName));
+    QCOMPARE(bytes(s_.controls().text(pagloom::kLoopBox)), edited_loop);
   }
 
   void preview_showsTheSamplePage() {
@@ -157,7 +157,7 @@ class TemplateEditorTest : public QObject {
     E2E_DO(load_preview([this] { pick(kSample); }, preview_file(kSample)));
 
     E2E_DO(load_preview([preview] { QTest::mouseClick(preview, Qt::LeftButton); }, preview_file(kSample)));
-    QCOMPARE(s_.controls().page(g("选择夹2")), 3);
+    QCOMPARE(s_.controls().page(pagloom::kInnerPages), 3);
     QVERIFY(view->isVisible());
     QTRY_COMPARE(view->title(), QStringLiteral("真丝围巾 - 精选好物推荐"));
     QCOMPARE(s_.messages, QStringList());
@@ -167,7 +167,7 @@ class TemplateEditorTest : public QObject {
     pick(kNewName);
     s_.messages.clear();
     QTest::mouseClick(preview, Qt::LeftButton);
-    QCOMPARE(s_.controls().page(g("选择夹2")), 3);
+    QCOMPARE(s_.controls().page(pagloom::kInnerPages), 3);
     QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("示例关键词 - 精选好物推荐"),
                               pagloom::e2e::kLoadTimeoutMs);
     QVERIFY(view->url().isLocalFile());
@@ -179,7 +179,7 @@ class TemplateEditorTest : public QObject {
     QCOMPARE(s_.messages, QStringList());
 
     // A missing local file shows a plain note, never the engine's error page.
-    s_.controls().navigate(g("超文本浏览框2"), g(s_.run_path() + QStringLiteral("/没有这个文件.htm")));
+    s_.controls().navigate(pagloom::kPreviewViewer, g(s_.run_path() + QStringLiteral("/没有这个文件.htm")));
     QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("找不到文件"), pagloom::e2e::kLoadTimeoutMs);
     text.clear();
     view->page()->toPlainText([&text](const QString& t) { text = t; });
@@ -203,8 +203,8 @@ class TemplateEditorTest : public QObject {
       const QByteArray loop = bytes(g("[#商品循环开始#]")) + lines({"<li>", "[#商品标题#]"}) +
                               bytes(g("[#商品循环结束#]")) + lines({"</ul>", "</html>"});
       QVERIFY(pagloom::e2e::write_file(file, lines({"<html>", "<title>[#关键词#]</title>", "<ul>"}) + loop));
-      s_.controls().list_select(g("列表框1"), 0);
-      QCOMPARE(s_.controls().list_item(g("列表框1"), 0), g("basic"));
+      s_.controls().list_select(pagloom::kTemplateList, 0);
+      QCOMPARE(s_.controls().list_item(pagloom::kTemplateList, 0), g("basic"));
       QTest::mouseClick(editor, Qt::LeftButton);  // loads the selected template
 
       head->setFocus();
@@ -233,7 +233,7 @@ class TemplateEditorTest : public QObject {
     const QByteArray content =
         "<html>\r\n" + line + "\r\n" + bytes(g("[#商品循环开始#]<i>[#商品循环结束#]</html>"));
     QVERIFY(pagloom::e2e::write_file(file, content));
-    s_.controls().list_select(g("列表框1"), 0);
+    s_.controls().list_select(pagloom::kTemplateList, 0);
     QElapsedTimer timer;
     timer.start();
     QTest::mouseClick(editor, Qt::LeftButton);  // loads the selected template
@@ -264,7 +264,7 @@ class TemplateEditorTest : public QObject {
     QVERIFY(pagloom::e2e::write_file(file, bytes(g("<b>[#商品循环开始#]<i>[#商品循环结束#]</b>"))));
     QTest::mouseClick(editor, Qt::LeftButton);
     QVERIFY(!head->isReadOnly());
-    QCOMPARE(bytes(s_.controls().text(g("编辑框3"))), bytes(g("<b>")));
+    QCOMPARE(bytes(s_.controls().text(pagloom::kHeadBox)), bytes(g("<b>")));
   }
 };
 

@@ -64,7 +64,7 @@ LoginProbe check_login(Context& ctx) {
   return probe;
 }
 
-void open_hyperlink(Context& ctx, std::string_view control) {
+void open_hyperlink(Context& ctx, Hyperlink control) {
   const Endpoints& e = ctx.endpoints;
   if (control == kDownloadLink) {
     ctx.dialogs.open_external(e.download_page);

@@ -50,7 +50,7 @@ class ProgressShown {
 };
 
 // 超级链接框1..3: opens the link's target in the system's browser.
-void open_hyperlink(Context& ctx, std::string_view control);
+void open_hyperlink(Context& ctx, Hyperlink control);
 
 // The member-centre page on `host` ("scheme://host[:port]").
 [[nodiscard]] Text member_centre_address(std::string_view host);

@@ -191,7 +191,7 @@ FollowedPage fetch_following_redirects(Context& ctx, std::string_view address, i
   return page;
 }
 
-LoginProbe probe_login_state(Context& ctx, std::string_view viewer) {
+LoginProbe probe_login_state(Context& ctx, Viewer viewer) {
   const Text address = ctx.controls.current_address(viewer);
   LoginProbe probe;
   // The probe only asks whether the session is there: it does not wait at a
@@ -208,7 +208,7 @@ LoginProbe probe_login_state(Context& ctx, std::string_view viewer) {
   return probe;
 }
 
-bool probe_login(Context& ctx, std::string_view viewer) {
+bool probe_login(Context& ctx, Viewer viewer) {
   return probe_login_state(ctx, viewer).state == LoginState::LoggedIn;
 }
 

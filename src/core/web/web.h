@@ -79,7 +79,7 @@ struct LoginProbe {
 
 // probe_login, telling a failed probe from a page without the logout word.
 // The probe does not wait at a verification page: that answer is Unknown.
-[[nodiscard]] LoginProbe probe_login_state(Context& ctx, std::string_view viewer);
+[[nodiscard]] LoginProbe probe_login_state(Context& ctx, Viewer viewer);
 
 // What a GET that follows redirects reached.
 struct FollowedPage {
@@ -99,6 +99,6 @@ struct FollowedPage {
 // True when the page at the current address of the HTML viewer `viewer` (the
 // login viewer), requested again with the method "post", is a whole answer
 // that contains "退出" (probe_login_state says LoggedIn).
-[[nodiscard]] bool probe_login(Context& ctx, std::string_view viewer);
+[[nodiscard]] bool probe_login(Context& ctx, Viewer viewer);
 
 }  // namespace pagloom

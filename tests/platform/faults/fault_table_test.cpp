@@ -118,12 +118,12 @@ class FaultTable : public ::testing::Test {
         gbk("<h1>[#关键词#]</h1>[#商品循环开始#]<a href=\"[#推广链接#]\"><img src=\"[#商品图片地址#]\">"
             "[#商品标题#]</a>[#商品循环结束#]<p>end</p>")));
     file.close();
-    ui.combos[std::string(kSortOrderBox)].items = {gbk("按销量由高到底"), gbk("按佣金比率由高到底"),
-                                                   gbk("30天支出佣金由高到底"), ""};
-    ui.list_boxes[std::string(kTemplateList)] = {{"T"}, 0};
-    ui.texts[std::string(kKeywordBox)] = to_gbk(kKeyword);
-    ui.texts[std::string(kProductCountBox)] = "2";
-    ui.addresses[std::string(kLoginViewer)] =
+    ui.combos[kSortOrderBox].items = {gbk("按销量由高到底"), gbk("按佣金比率由高到底"),
+                                      gbk("30天支出佣金由高到底"), ""};
+    ui.list_boxes[kTemplateList] = {{"T"}, 0};
+    ui.texts[kKeywordBox] = to_gbk(kKeyword);
+    ui.texts[kProductCountBox] = "2";
+    ui.addresses[kLoginViewer] =
         mock_->url(QString::fromLatin1(MockServices::kMemberCentrePath)).toStdString();
     // Logged in through the cookie jar of the program's own requests.
     HttpRequest login;
@@ -160,10 +160,10 @@ class FaultTable : public ::testing::Test {
 
   // The job whose request of `kind` is under test.
   void run_job(Kind kind) {
-    ui.texts[std::string(kLogBox)].clear();
+    ui.texts[kLogBox].clear();
     ui.messages.clear();
     if (kind == Kind::ShortLink) {
-      ui.texts[std::string(kSingleLinkBox)] = mock_->url(QString::fromLatin1(kShortLinkPath)).toStdString();
+      ui.texts[kSingleLinkBox] = mock_->url(QString::fromLatin1(kShortLinkPath)).toStdString();
       convert_single(ctx);
     } else {
       start_generation(ctx);

@@ -60,7 +60,7 @@ class WebTest : public ::testing::Test {
 
   // The login probe with the login viewer showing what `view` shows.
   bool probe(const QWebEngineView& view) {
-    ui.addresses[gbk("超文本浏览框1")] = view.url().toEncoded().toStdString();
+    ui.addresses[pagloom::kLoginViewer] = view.url().toEncoded().toStdString();
     return probe_login(ctx, pagloom::kLoginViewer);
   }
 

@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Ids, IdList,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExportTest, AppendsOneNumberedRowPerRecordAndDeletesTheExport) {
-  w.ui.list_views["超级列表框转换链接"].rows = {{"1", "earlier"}};
+  w.ui.list_views[kResultList].rows = {{"1", "earlier"}};
   answer_sheet(Status::Ok, {{"0", "1", "标题一", "3", "http://s.test/1", "5", "六"}, {"0", "1", "标题二"}});
 
   EXPECT_EQ(export_into_result_list(), ConvertOutcome::Converted);
@@ -83,7 +83,7 @@ TEST_F(ExportTest, AppendsOneNumberedRowPerRecordAndDeletesTheExport) {
   EXPECT_EQ(read_content, "XLS");
   EXPECT_EQ(w.spreadsheet.opened, std::vector<Text>{"/run\\ce.xls"});
   EXPECT_EQ(
-      w.ui.rows("超级列表框转换链接", 4),
+      w.ui.rows(kResultList, 4),
       (Rows{{"1", "earlier", "", ""}, {"2", "标题一", "http://s.test/1", "六"}, {"3", "标题二", "", ""}}));
   EXPECT_TRUE(w.ui.sleeps.empty());  // no pause after a write that worked
   EXPECT_FALSE(w.files.has_file("/run/ce.xls"));
@@ -96,7 +96,7 @@ TEST_F(ExportTest, ExportRecordsSendsTheGivenIdsAndTouchesNoControl) {
   EXPECT_EQ(result.records, (Rows{{"7", "", "t", "", "l"}}));
   ASSERT_EQ(w.http.requests.size(), 1u);
   EXPECT_EQ(w.http.requests[0].url, text_concat(kExportPrefix, "7,8"));
-  EXPECT_EQ(w.ui.row_count("超级列表框转换链接"), 0);
+  EXPECT_EQ(w.ui.row_count(kResultList), 0);
   EXPECT_FALSE(w.files.has_file("/run/ce.xls"));
 }
 
@@ -125,7 +125,7 @@ TEST_F(ExportTest, UnwritableExportEndsAfterThreePasses) {
   EXPECT_EQ(w.http.requests.size(), 3u);
   EXPECT_EQ(w.ui.sleeps, (std::vector<int>{100, 100}));  // before each try again
   EXPECT_TRUE(w.spreadsheet.opened.empty());
-  EXPECT_EQ(w.ui.row_count("超级列表框转换链接"), 0);
+  EXPECT_EQ(w.ui.row_count(kResultList), 0);
 }
 
 // ---- batches ----
@@ -172,7 +172,7 @@ TEST_F(Batches, SendsAtMostThirtyIdsPerRequestAndJoinsTheRecords) {
   ASSERT_EQ(result.records.size(), 65u);
   EXPECT_EQ(result.records[64], std::vector<Text>{"164"});
   EXPECT_EQ(result.lossy_cells, 3);
-  EXPECT_EQ(w.ui.row_count("超级列表框转换链接"), 0);
+  EXPECT_EQ(w.ui.row_count(kResultList), 0);
 }
 
 TEST_F(Batches, ExactlyThirtyIsOneRequestAndNoIdsNone) {
@@ -226,7 +226,7 @@ TEST_P(Failure, AddsNoRowAndLeavesNoExportFile) {
   answer_sheet(GetParam().status);
   EXPECT_EQ(export_into_result_list(), GetParam().outcome);
   EXPECT_EQ(w.http.requests.size(), 1u);
-  EXPECT_EQ(w.ui.row_count("超级列表框转换链接"), 0);
+  EXPECT_EQ(w.ui.row_count(kResultList), 0);
   EXPECT_FALSE(w.files.has_file("/run/ce.xls"));
 }
 

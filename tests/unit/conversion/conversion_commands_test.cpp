@@ -27,8 +27,8 @@ constexpr std::string_view kLoginPage = "http://member.test/home";
 class ConversionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    w.ui.addresses["超文本浏览框1"] = Text(kLoginPage);
-    w.ui.texts["编辑框7"] = "20";
+    w.ui.addresses[kLoginViewer] = Text(kLoginPage);
+    w.ui.texts[kProductCountBox] = "20";
     w.http.handler = [this](const HttpRequest& r) {
       if (r.url == kLoginPage) {
         if (probe_fails) return FakeHttp::ok("<html>错误</html>", 502);
@@ -40,9 +40,9 @@ class ConversionTest : public ::testing::Test {
     };
     w.spreadsheet.handler = [this](const Text&, const std::string&) {
       // What the window shows while the export is read.
-      status_during = w.ui.text("标签9");
+      status_during = w.ui.text(kStatusLabel);
       statuses_during.push_back(status_during);
-      tabs_enabled_during = w.ui.is_enabled("选择夹1");
+      tabs_enabled_during = w.ui.is_enabled(kTopTabs);
       SheetRecords r;
       r.status = sheet_status;
       r.records = records ? *records : records_for(last_export_ids());
@@ -90,85 +90,86 @@ class ConversionTest : public ::testing::Test {
 
 TEST_F(ConversionTest, NotLoggedInRestoresTheLoginButtonAndChangesNothingElse) {
   logged_in = false;
-  w.ui.texts["按钮2"] = "登陆成功";  // from a login that has since ended
-  w.ui.disabled["按钮2"] = true;
-  w.ui.texts["编辑框6"] = "123";
-  w.ui.list_views["超级列表框2"].rows = {{"123", "t"}};
-  w.ui.list_views["超级列表框3"].rows = {{"old", "t"}};
+  w.ui.texts[kLoginButton] = "登陆成功";  // from a login that has since ended
+  w.ui.disabled[kLoginButton] = true;
+  w.ui.texts[kSingleLinkBox] = "123";
+  w.ui.list_views[kLinkList].rows = {{"123", "t"}};
+  w.ui.list_views[kConvertedList].rows = {{"old", "t"}};
   for (auto command : {convert_single, convert_batch}) {
     w.ui.messages.clear();
     command(w.ctx);
     EXPECT_EQ(w.ui.messages, std::vector<Text>{"请到单页生成菜单，登陆阿里妈妈。"});
   }
   EXPECT_TRUE(export_urls().empty());
-  EXPECT_EQ(w.ui.text("按钮2"), "登陆阿里妈妈");
-  EXPECT_TRUE(w.ui.is_enabled("按钮2"));
-  EXPECT_EQ(w.ui.text("编辑框7"), "20");
-  EXPECT_EQ(w.ui.rows("超级列表框3", 2), (Rows{{"old", "t"}}));
+  EXPECT_EQ(w.ui.text(kLoginButton), "登陆阿里妈妈");
+  EXPECT_TRUE(w.ui.is_enabled(kLoginButton));
+  EXPECT_EQ(w.ui.text(kProductCountBox), "20");
+  EXPECT_EQ(w.ui.rows(kConvertedList, 2), (Rows{{"old", "t"}}));
 }
 
 TEST_F(ConversionTest, SingleShowsTheAffiliateLinkAndLeavesGenerationInputsAlone) {
-  w.ui.texts["编辑框6"] = "http://item.test/item.htm?id=123&spm=a1";
-  w.ui.list_views["超级列表框转换链接"].rows = {{"1", "stale"}};
-  w.ui.list_views["超级列表框1"].rows = {{"9", "a run's product", "shop"}};
+  w.ui.texts[kSingleLinkBox] = "http://item.test/item.htm?id=123&spm=a1";
+  w.ui.list_views[kResultList].rows = {{"1", "stale"}};
+  w.ui.list_views[kWorkingList].rows = {{"9", "a run's product", "shop"}};
   convert_single(w.ctx);
 
   EXPECT_EQ(export_urls(), std::vector<Text>{text_concat(kExportPrefix, "123")});
-  EXPECT_EQ(w.ui.rows("超级列表框转换链接", 3), (Rows{{"1", "标题123", "http://s.test/123"}}));
+  EXPECT_EQ(w.ui.rows(kResultList, 3), (Rows{{"1", "标题123", "http://s.test/123"}}));
   // The working list and the product count belong to page generation.
-  EXPECT_EQ(w.ui.rows("超级列表框1", 3), (Rows{{"9", "a run's product", "shop"}}));
-  EXPECT_EQ(w.ui.text("编辑框7"), "20");
+  EXPECT_EQ(w.ui.rows(kWorkingList, 3), (Rows{{"9", "a run's product", "shop"}}));
+  EXPECT_EQ(w.ui.text(kProductCountBox), "20");
   EXPECT_EQ(status_during, "正在转换中。。。");
-  EXPECT_EQ(w.ui.text("编辑框10"), "http://s.test/123");
-  EXPECT_EQ(w.ui.text("标签9"), "转换完成");
+  EXPECT_EQ(w.ui.text(kSingleResultBox), "http://s.test/123");
+  EXPECT_EQ(w.ui.text(kStatusLabel), "转换完成");
   EXPECT_TRUE(w.ui.sleeps.empty());
-  EXPECT_EQ(w.ui.text("按钮2"), "登陆成功");
-  EXPECT_FALSE(w.ui.is_enabled("按钮2"));
+  EXPECT_EQ(w.ui.text(kLoginButton), "登陆成功");
+  EXPECT_FALSE(w.ui.is_enabled(kLoginButton));
   EXPECT_TRUE(w.ui.messages.empty());
 }
 
 TEST_F(ConversionTest, SingleGivesAShareTextBackWithItsLinkReplaced) {
-  w.ui.texts["编辑框6"] = "【淘宝】好物 https://item.taobao.com/item.htm?id=88&amp;spm=1 点击链接直接打开";
+  w.ui.texts[kSingleLinkBox] =
+      "【淘宝】好物 https://item.taobao.com/item.htm?id=88&amp;spm=1 点击链接直接打开";
   convert_single(w.ctx);
   EXPECT_EQ(export_urls(), std::vector<Text>{text_concat(kExportPrefix, "88")});
-  EXPECT_EQ(w.ui.text("编辑框10"), "【淘宝】好物 http://s.test/88 点击链接直接打开");
+  EXPECT_EQ(w.ui.text(kSingleResultBox), "【淘宝】好物 http://s.test/88 点击链接直接打开");
 }
 
 // Every link of a text in one export, each replaced where it stands; a link
 // given twice is sent once; one that fails stays as it was and is named.
 TEST_F(ConversionTest, TextComesBackWholeWithEveryLinkReplaced) {
-  w.ui.texts["编辑框6"] =
+  w.ui.texts[kSingleLinkBox] =
       "今日好物：①https://item.taobao.com/item.htm?id=11&spm=x，②http://a.m.taobao.com/i22.htm（包邮）\r\n"
       "③https://item.taobao.com/item.htm?id=11. 店铺 https://shop.test/ 看看";
   convert_single(w.ctx);
   EXPECT_EQ(export_urls(), std::vector<Text>{text_concat(kExportPrefix, "11,22")});
-  EXPECT_EQ(w.ui.text("编辑框10"),
+  EXPECT_EQ(w.ui.text(kSingleResultBox),
             "今日好物：①http://s.test/11，②http://s.test/22（包邮）\r\n"
             "③http://s.test/11. 店铺 https://shop.test/ 看看");
   EXPECT_EQ(w.ui.messages,
             std::vector<Text>{"有1个链接没有转换，保留原样：\r\nhttps://shop.test/（短链接解析失败）"});
-  EXPECT_EQ(w.ui.text("编辑框7"), "20");
+  EXPECT_EQ(w.ui.text(kProductCountBox), "20");
 }
 
 TEST_F(ConversionTest, TextWhoseExportNamesOtherItemsConvertsNothing) {
   records = Rows{{"10", "", "t", "", "http://s.test/10"}, {"22", "", "t", "", ""}};
-  w.ui.texts["编辑框6"] = "买 http://x.test/?id=11 和 http://x.test/?id=22 吧";
-  w.ui.texts["编辑框10"] = "previous";
+  w.ui.texts[kSingleLinkBox] = "买 http://x.test/?id=11 和 http://x.test/?id=22 吧";
+  w.ui.texts[kSingleResultBox] = "previous";
   convert_single(w.ctx);
   EXPECT_EQ(export_urls().size(), 1u);
-  EXPECT_EQ(w.ui.text("编辑框10"), "");
+  EXPECT_EQ(w.ui.text(kSingleResultBox), "");
   EXPECT_EQ(w.ui.messages, std::vector<Text>{"文字里的2个链接都没有转换：\r\n"
                                              "http://x.test/?id=11（导出的表格里没有这个商品）\r\n"
                                              "http://x.test/?id=22（导出的推广链接是空的或不是网址）"});
 }
 
 TEST_F(ConversionTest, SingleWithoutInputAsksForALink) {
-  w.ui.texts["编辑框10"] = "previous";
+  w.ui.texts[kSingleResultBox] = "previous";
   convert_single(w.ctx);
   EXPECT_EQ(w.ui.messages, std::vector<Text>{"请输入要转换的淘宝链接"});
   EXPECT_TRUE(export_urls().empty());
-  EXPECT_EQ(w.ui.text("编辑框10"), "");
-  EXPECT_EQ(w.ui.text("按钮2"), "登陆成功");  // the login step came first
+  EXPECT_EQ(w.ui.text(kSingleResultBox), "");
+  EXPECT_EQ(w.ui.text(kLoginButton), "登陆成功");  // the login step came first
 }
 
 // A refused link sends nothing and clears the previous result.
@@ -183,11 +184,11 @@ TEST_F(ConversionTest, SingleRefusalsClearTheResult) {
   };
   for (const auto& [input, message] : cases) {
     w.ui.messages.clear();
-    w.ui.texts["编辑框6"] = input;
-    w.ui.texts["编辑框10"] = "previous";
+    w.ui.texts[kSingleLinkBox] = input;
+    w.ui.texts[kSingleResultBox] = "previous";
     convert_single(w.ctx);
     EXPECT_EQ(w.ui.messages, std::vector<Text>{message}) << input;
-    EXPECT_EQ(w.ui.text("编辑框10"), "") << input;
+    EXPECT_EQ(w.ui.text(kSingleResultBox), "") << input;
   }
   EXPECT_TRUE(export_urls().empty());
 }
@@ -224,10 +225,10 @@ TEST_F(ConversionTest, SingleShortLinkThatFailsSaysWhy) {
       if (r.url.starts_with("http://short.test/")) return c.answer;
       return FakeHttp::ok("XLS");
     };
-    w.ui.texts["编辑框6"] = "http://short.test/h.X";
+    w.ui.texts[kSingleLinkBox] = "http://short.test/h.X";
     convert_single(w.ctx);
     if (c.message.empty()) {
-      EXPECT_EQ(w.ui.text("编辑框10"), "http://s.test/77");
+      EXPECT_EQ(w.ui.text(kSingleResultBox), "http://s.test/77");
       EXPECT_TRUE(w.ui.messages.empty());
     } else {
       EXPECT_EQ(w.ui.messages, std::vector<Text>{c.message});
@@ -237,9 +238,9 @@ TEST_F(ConversionTest, SingleShortLinkThatFailsSaysWhy) {
 
 TEST_F(ConversionTest, SingleSaysHowManyCellsLostCharacters) {
   lossy_cells = 2;
-  w.ui.texts["编辑框6"] = "123";
+  w.ui.texts[kSingleLinkBox] = "123";
   convert_single(w.ctx);
-  EXPECT_EQ(w.ui.text("编辑框10"), "http://s.test/123");
+  EXPECT_EQ(w.ui.text(kSingleResultBox), "http://s.test/123");
   EXPECT_EQ(w.ui.messages,
             std::vector<Text>{"导出表格里有2个单元格含有GBK无法显示的字符，这些字符显示为“?”。"});
 }
@@ -257,13 +258,13 @@ class SingleRecord : public ConversionTest, public ::testing::WithParamInterface
 
 TEST_P(SingleRecord, UsesOnlyTheRecordOfTheIdSent) {
   records = GetParam().records;
-  w.ui.texts["编辑框6"] = "http://item.test/item.htm?id=123";
-  w.ui.texts["编辑框10"] = "previous";
+  w.ui.texts[kSingleLinkBox] = "http://item.test/item.htm?id=123";
+  w.ui.texts[kSingleResultBox] = "previous";
   convert_single(w.ctx);
-  EXPECT_EQ(w.ui.text("编辑框10"), GetParam().link);
+  EXPECT_EQ(w.ui.text(kSingleResultBox), GetParam().link);
   EXPECT_EQ(w.ui.messages,
             GetParam().message.empty() ? std::vector<Text>{} : std::vector<Text>{GetParam().message});
-  EXPECT_EQ(w.ui.text("按钮2"), "登陆成功");
+  EXPECT_EQ(w.ui.text(kLoginButton), "登陆成功");
 }
 
 constexpr std::string_view kNotInExport = "导出的表格里没有这个商品，无法转换";
@@ -290,19 +291,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConversionTest, BatchMarksRowsWithoutAUsableRecord) {
-  w.ui.list_views["超级列表框2"].rows = {{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}};
+  w.ui.list_views[kLinkList].rows = {{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}};
   records = Rows{{"1", "", "t1", "", "http://s.test/1"},
                  {"2", "", "t2", "", ""},
                  {"3", "", "t3", "", "javascript:void(0)"},
                  {"5", "", "t5", "", "http://s.test/5"}};
   convert_batch(w.ctx);
   EXPECT_EQ(
-      w.ui.rows("超级列表框2", 3),
+      w.ui.rows(kLinkList, 3),
       (Rows{{"1", "a", "已转换"}, {"2", "b", "没有转换"}, {"3", "c", "没有转换"}, {"4", "d", "未转换"}}));
-  EXPECT_EQ(w.ui.rows("超级列表框3", 3), (Rows{{"http://s.test/1", "a", "已转换"},
-                                               {"", "b", "没有转换"},
-                                               {"", "c", "没有转换"},
-                                               {"", "d", "未转换"}}));
+  EXPECT_EQ(w.ui.rows(kConvertedList, 3), (Rows{{"http://s.test/1", "a", "已转换"},
+                                                {"", "b", "没有转换"},
+                                                {"", "c", "没有转换"},
+                                                {"", "d", "未转换"}}));
   EXPECT_EQ(w.ui.messages, std::vector<Text>{"共4个链接，已转换1个，未转换1个，没有转换2个。\r\n"
                                              "没有转换的链接：\r\n2\r\n3\r\n4"});
 }
@@ -312,7 +313,7 @@ TEST_F(ConversionTest, BatchMarksRowsWithoutAUsableRecord) {
 TEST_F(ConversionTest, BatchSaysWhyALaterRequestFailed) {
   Rows links;
   for (int i = 0; i < 31; ++i) links.push_back({number_to_text(1000 + i), ""});
-  w.ui.list_views["超级列表框2"].rows = links;
+  w.ui.list_views[kLinkList].rows = links;
   w.http.handler = [this, inner = w.http.handler](const HttpRequest& r) {
     if (export_urls().size() == 2 && r.url.starts_with(kExportPrefix))
       return FakeHttp::ok("<html>500</html>");
@@ -323,15 +324,15 @@ TEST_F(ConversionTest, BatchSaysWhyALaterRequestFailed) {
     return inner(path, sheet);
   };
   convert_batch(w.ctx);
-  EXPECT_EQ(w.ui.row_count("超级列表框3"), 31);
-  EXPECT_EQ(w.ui.cell("超级列表框2", 30, 2), "未转换");
-  EXPECT_EQ(w.ui.cell("超级列表框3", 30, 2), "未转换");
+  EXPECT_EQ(w.ui.row_count(kConvertedList), 31);
+  EXPECT_EQ(w.ui.cell(kLinkList, 30, 2), "未转换");
+  EXPECT_EQ(w.ui.cell(kConvertedList, 30, 2), "未转换");
   ASSERT_EQ(w.ui.messages.size(), 1u);
   EXPECT_EQ(text_find(w.ui.messages[0],
                       "部分链接没有转换：阿里妈妈的导出失败，返回的是网页而不是导出表格，请稍后再试。\r\n"
                       "共31个链接，已转换30个，未转换1个。"),
             1);
-  EXPECT_EQ(w.ui.text("按钮2"), "登陆成功");
+  EXPECT_EQ(w.ui.text(kLoginButton), "登陆成功");
 }
 
 // ---- short links ----
@@ -370,25 +371,25 @@ class ShortLinkTest : public ConversionTest {
 };
 
 TEST_F(ShortLinkTest, SingleResolvesThroughOneGetFollowingFiveRedirects) {
-  w.ui.texts["编辑框6"] = text_concat("【淘宝】 ", kRedirecting, " 点击链接直接打开");
+  w.ui.texts[kSingleLinkBox] = text_concat("【淘宝】 ", kRedirecting, " 点击链接直接打开");
   convert_single(w.ctx);
   const auto requests = short_link_requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].method, "GET");
   EXPECT_EQ(requests[0].max_redirects, 5);
   EXPECT_EQ(export_urls(), std::vector<Text>{text_concat(kExportPrefix, "501")});
-  EXPECT_EQ(w.ui.text("编辑框10"), "【淘宝】 http://s.test/501 点击链接直接打开");
+  EXPECT_EQ(w.ui.text(kSingleResultBox), "【淘宝】 http://s.test/501 点击链接直接打开");
 }
 
 TEST_F(ShortLinkTest, BatchResolvesEachShortLinkAndMarksEveryRow) {
-  w.ui.list_views["超级列表框2"].rows = {{Text(kPage), "页面"},
-                                         {"http://item.test/i.htm?id=11", "直接"},
-                                         {Text(kBroken), "坏的"},
-                                         {"随便写的字", "无"},
-                                         {Text(kRedirecting), "跳转"}};
+  w.ui.list_views[kLinkList].rows = {{Text(kPage), "页面"},
+                                     {"http://item.test/i.htm?id=11", "直接"},
+                                     {Text(kBroken), "坏的"},
+                                     {"随便写的字", "无"},
+                                     {Text(kRedirecting), "跳转"}};
   std::vector<Text> labels;
   w.http.handler = [this, inner = w.http.handler, &labels](const HttpRequest& r) {
-    labels.push_back(w.ui.text("标签9"));
+    labels.push_back(w.ui.text(kStatusLabel));
     return inner(r);
   };
   convert_batch(w.ctx);
@@ -397,17 +398,17 @@ TEST_F(ShortLinkTest, BatchResolvesEachShortLinkAndMarksEveryRow) {
   EXPECT_EQ(labels[1], "正在解析短链接 1/3");  // after the login probe
   EXPECT_EQ(labels[3], "正在解析短链接 3/3");
   EXPECT_EQ(export_urls(), std::vector<Text>{text_concat(kExportPrefix, "502,11,501")});
-  EXPECT_EQ(w.ui.rows("超级列表框2", 3), (Rows{{Text(kPage), "页面", "已转换"},
-                                               {"http://item.test/i.htm?id=11", "直接", "已转换"},
-                                               {Text(kBroken), "坏的", "短链接解析失败"},
-                                               {"随便写的字", "无", "找不到商品ID"},
-                                               {Text(kRedirecting), "跳转", "已转换"}}));
+  EXPECT_EQ(w.ui.rows(kLinkList, 3), (Rows{{Text(kPage), "页面", "已转换"},
+                                           {"http://item.test/i.htm?id=11", "直接", "已转换"},
+                                           {Text(kBroken), "坏的", "短链接解析失败"},
+                                           {"随便写的字", "无", "找不到商品ID"},
+                                           {Text(kRedirecting), "跳转", "已转换"}}));
   // One row per link, with the title it came with.
-  EXPECT_EQ(w.ui.rows("超级列表框3", 3), (Rows{{"http://s.test/502", "页面", "已转换"},
-                                               {"http://s.test/11", "直接", "已转换"},
-                                               {"", "坏的", "短链接解析失败"},
-                                               {"", "无", "找不到商品ID"},
-                                               {"http://s.test/501", "跳转", "已转换"}}));
+  EXPECT_EQ(w.ui.rows(kConvertedList, 3), (Rows{{"http://s.test/502", "页面", "已转换"},
+                                                {"http://s.test/11", "直接", "已转换"},
+                                                {"", "坏的", "短链接解析失败"},
+                                                {"", "无", "找不到商品ID"},
+                                                {"http://s.test/501", "跳转", "已转换"}}));
   EXPECT_EQ(w.ui.messages,
             std::vector<Text>{text_concat("共5个链接，已转换3个，找不到商品ID1个，短链接解析失败1个。\r\n"
                                           "没有转换的链接：\r\n",
@@ -438,31 +439,30 @@ class NothingConverted : public ConversionTest, public ::testing::WithParamInter
   // Only a probe that finds the session over makes 按钮2 the way back to
   // the login page; an error page leaves it as it is.
   void expect_login_button() {
-    EXPECT_EQ(w.ui.text("按钮2"), GetParam().session_lost ? "登陆阿里妈妈" : "登陆成功");
-    EXPECT_EQ(w.ui.is_enabled("按钮2"), GetParam().session_lost);
+    EXPECT_EQ(w.ui.text(kLoginButton), GetParam().session_lost ? "登陆阿里妈妈" : "登陆成功");
+    EXPECT_EQ(w.ui.is_enabled(kLoginButton), GetParam().session_lost);
   }
 };
 
 TEST_P(NothingConverted, SingleEmptiesTheResultAndSaysWhy) {
   arrange();
-  w.ui.texts["编辑框6"] = "123";
-  w.ui.texts["编辑框10"] = "previous";
+  w.ui.texts[kSingleLinkBox] = "123";
+  w.ui.texts[kSingleResultBox] = "previous";
   convert_single(w.ctx);
-  EXPECT_EQ(w.ui.text("编辑框10"), "");
+  EXPECT_EQ(w.ui.text(kSingleResultBox), "");
   EXPECT_EQ(w.ui.messages, std::vector<Text>{GetParam().message});
   expect_login_button();
 }
 
 TEST_P(NothingConverted, BatchLeavesTheConvertedListEmptyAndSaysWhy) {
   arrange();
-  w.ui.list_views["超级列表框2"].rows = {{"1", "t1"}, {"http://x.test/?id=2", "t2"}};
-  w.ui.list_views["超级列表框3"].rows = {{"old", "t"}};
+  w.ui.list_views[kLinkList].rows = {{"1", "t1"}, {"http://x.test/?id=2", "t2"}};
+  w.ui.list_views[kConvertedList].rows = {{"old", "t"}};
   convert_batch(w.ctx);
-  EXPECT_EQ(w.ui.rows("超级列表框3", 3), (Rows{{"", "t1", "未转换"}, {"", "t2", "未转换"}}));
-  EXPECT_EQ(w.ui.text("标签9"), "转换完成");
-  EXPECT_TRUE(w.ui.is_enabled("选择夹1"));
-  EXPECT_EQ(w.ui.rows("超级列表框2", 3),
-            (Rows{{"1", "t1", "未转换"}, {"http://x.test/?id=2", "t2", "未转换"}}));
+  EXPECT_EQ(w.ui.rows(kConvertedList, 3), (Rows{{"", "t1", "未转换"}, {"", "t2", "未转换"}}));
+  EXPECT_EQ(w.ui.text(kStatusLabel), "转换完成");
+  EXPECT_TRUE(w.ui.is_enabled(kTopTabs));
+  EXPECT_EQ(w.ui.rows(kLinkList, 3), (Rows{{"1", "t1", "未转换"}, {"http://x.test/?id=2", "t2", "未转换"}}));
   EXPECT_EQ(w.ui.messages, std::vector<Text>{text_concat(GetParam().message,
                                                          "\r\n共2个链接，已转换0个，未转换2个。\r\n"
                                                          "没有转换的链接：\r\n1\r\nhttp://x.test/?id=2")});
@@ -493,28 +493,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConversionTest, BatchConvertsEveryLinkWithAnIdInListOrder) {
-  w.ui.list_views["超级列表框2"].rows = {{"http://item.test/i.htm?id=11&a=1", "裙子"},
-                                         {"item.test/nothing.htm", "无"},
-                                         {"33", "鞋"},
-                                         {"https://a.m.taobao.com/i11.htm", "同一个"}};
-  w.ui.list_views["超级列表框3"].rows = {{"old", "old"}};
+  w.ui.list_views[kLinkList].rows = {{"http://item.test/i.htm?id=11&a=1", "裙子"},
+                                     {"item.test/nothing.htm", "无"},
+                                     {"33", "鞋"},
+                                     {"https://a.m.taobao.com/i11.htm", "同一个"}};
+  w.ui.list_views[kConvertedList].rows = {{"old", "old"}};
   convert_batch(w.ctx);
 
   EXPECT_EQ(export_urls(), std::vector<Text>{text_concat(kExportPrefix, "11,33")});
-  EXPECT_EQ(w.ui.row_count("超级列表框1"), 0);
-  EXPECT_EQ(w.ui.text("编辑框7"), "20");
+  EXPECT_EQ(w.ui.row_count(kWorkingList), 0);
+  EXPECT_EQ(w.ui.text(kProductCountBox), "20");
   EXPECT_EQ(status_during, "正在转换中");
   // The tabs stay usable; the window locks the job buttons of both instead.
   EXPECT_TRUE(tabs_enabled_during);
-  EXPECT_TRUE(w.ui.is_enabled("选择夹1"));
-  EXPECT_EQ(w.ui.text("标签9"), "转换完成");
+  EXPECT_TRUE(w.ui.is_enabled(kTopTabs));
+  EXPECT_EQ(w.ui.text(kStatusLabel), "转换完成");
   // The export answered 33 before 11; the converted list follows the links,
   // and the id given twice, sent once, converts both rows.
-  EXPECT_EQ(w.ui.rows("超级列表框3", 3), (Rows{{"http://s.test/11", "裙子", "已转换"},
-                                               {"", "无", "找不到商品ID"},
-                                               {"http://s.test/33", "鞋", "已转换"},
-                                               {"http://s.test/11", "同一个", "已转换"}}));
-  EXPECT_EQ(w.ui.cell("超级列表框2", 1, 2), "找不到商品ID");
+  EXPECT_EQ(w.ui.rows(kConvertedList, 3), (Rows{{"http://s.test/11", "裙子", "已转换"},
+                                                {"", "无", "找不到商品ID"},
+                                                {"http://s.test/33", "鞋", "已转换"},
+                                                {"http://s.test/11", "同一个", "已转换"}}));
+  EXPECT_EQ(w.ui.cell(kLinkList, 1, 2), "找不到商品ID");
   EXPECT_EQ(w.ui.messages, std::vector<Text>{"共4个链接，已转换3个，找不到商品ID1个。\r\n"
                                              "没有转换的链接：\r\nitem.test/nothing.htm"});
 }
@@ -522,7 +522,7 @@ TEST_F(ConversionTest, BatchConvertsEveryLinkWithAnIdInListOrder) {
 TEST_F(ConversionTest, BatchOfSixtyFiveIdsTakesThreeRequests) {
   Rows links;
   for (int i = 0; i < 65; ++i) links.push_back({number_to_text(1000 + i), number_to_text(i)});
-  w.ui.list_views["超级列表框2"].rows = links;
+  w.ui.list_views[kLinkList].rows = links;
   // The second request's export lacks its last id and reads one lossy cell.
   w.spreadsheet.handler = [this, inner = w.spreadsheet.handler](const Text& path, const std::string& sheet) {
     SheetRecords r = inner(path, sheet);
@@ -541,15 +541,15 @@ TEST_F(ConversionTest, BatchOfSixtyFiveIdsTakesThreeRequests) {
     sizes.push_back(text_split(std::string_view(url).substr(kExportPrefix.size()), ",").size());
   EXPECT_EQ(sizes, (std::vector<std::size_t>{30, 30, 5}));
   EXPECT_EQ(statuses_during, (std::vector<Text>{"正在转换中 1/3", "正在转换中 2/3", "正在转换中 3/3"}));
-  EXPECT_EQ(w.ui.text("编辑框7"), "20");
+  EXPECT_EQ(w.ui.text(kProductCountBox), "20");
   EXPECT_TRUE(w.ui.sleeps.empty());
-  ASSERT_EQ(w.ui.row_count("超级列表框3"), 65);
-  EXPECT_EQ(w.ui.cell("超级列表框3", 0, 0), "http://s.test/1000");
-  EXPECT_EQ(w.ui.rows("超级列表框3", 3)[59], (std::vector<Text>{"", "59", "未转换"}));
-  EXPECT_EQ(w.ui.cell("超级列表框3", 64, 0), "http://s.test/1064");
-  EXPECT_EQ(w.ui.cell("超级列表框2", 59, 2), "未转换");
-  EXPECT_EQ(w.ui.cell("超级列表框2", 60, 2), "已转换");
-  EXPECT_EQ(w.ui.row_count("超级列表框转换链接"), 64);
+  ASSERT_EQ(w.ui.row_count(kConvertedList), 65);
+  EXPECT_EQ(w.ui.cell(kConvertedList, 0, 0), "http://s.test/1000");
+  EXPECT_EQ(w.ui.rows(kConvertedList, 3)[59], (std::vector<Text>{"", "59", "未转换"}));
+  EXPECT_EQ(w.ui.cell(kConvertedList, 64, 0), "http://s.test/1064");
+  EXPECT_EQ(w.ui.cell(kLinkList, 59, 2), "未转换");
+  EXPECT_EQ(w.ui.cell(kLinkList, 60, 2), "已转换");
+  EXPECT_EQ(w.ui.row_count(kResultList), 64);
   EXPECT_EQ(w.ui.messages,
             std::vector<Text>{"共65个链接，已转换64个，未转换1个。\r\n没有转换的链接：\r\n1059\r\n"
                               "导出表格里有1个单元格含有GBK无法显示的字符，这些字符显示为“?”。"});
@@ -558,7 +558,7 @@ TEST_F(ConversionTest, BatchOfSixtyFiveIdsTakesThreeRequests) {
 TEST_F(ConversionTest, BatchNamesAtMostFiveFailedLinks) {
   Rows links = {{"1", "ok"}};
   for (int i = 0; i < 7; ++i) links.push_back({text_concat("bad", number_to_text(i)), ""});
-  w.ui.list_views["超级列表框2"].rows = links;
+  w.ui.list_views[kLinkList].rows = links;
   convert_batch(w.ctx);
   ASSERT_EQ(w.ui.messages.size(), 1u);
   EXPECT_EQ(w.ui.messages[0],
@@ -567,23 +567,23 @@ TEST_F(ConversionTest, BatchNamesAtMostFiveFailedLinks) {
 }
 
 TEST_F(ConversionTest, BatchWithoutAnyIdSendsNothingAndMarksEveryLink) {
-  w.ui.list_views["超级列表框2"].rows = {{"http://a.test/?userid=1", "a"}, {"b", "b"}};
+  w.ui.list_views[kLinkList].rows = {{"http://a.test/?userid=1", "a"}, {"b", "b"}};
   w.http.handler = [inner = w.http.handler](const HttpRequest& r) {
     return r.url == "http://a.test/?userid=1" ? HttpResponse{} : inner(r);
   };
-  w.ui.list_views["超级列表框3"].rows = {{"old", "t"}};
+  w.ui.list_views[kConvertedList].rows = {{"old", "t"}};
   convert_batch(w.ctx);
   EXPECT_EQ(w.ui.messages, std::vector<Text>{"共2个链接，已转换0个，找不到商品ID1个，短链接解析失败1个。\r\n"
                                              "没有转换的链接：\r\nhttp://a.test/?userid=1\r\nb"});
   EXPECT_TRUE(export_urls().empty());
-  EXPECT_EQ(w.ui.rows("超级列表框3", 3), (Rows{{"", "a", "短链接解析失败"}, {"", "b", "找不到商品ID"}}));
-  EXPECT_TRUE(w.ui.is_enabled("选择夹1"));
+  EXPECT_EQ(w.ui.rows(kConvertedList, 3), (Rows{{"", "a", "短链接解析失败"}, {"", "b", "找不到商品ID"}}));
+  EXPECT_TRUE(w.ui.is_enabled(kTopTabs));
 }
 
 // "重试失败的链接" sends only the ids of the rows not converted and leaves
 // the converted rows as they are.
 TEST_F(ConversionTest, RetryConvertsOnlyTheRowsNotConverted) {
-  w.ui.list_views["超级列表框2"].rows = {{"1", "a"}, {"2", "b"}, {"http://x.test/nothing", "c"}, {"3", ""}};
+  w.ui.list_views[kLinkList].rows = {{"1", "a"}, {"2", "b"}, {"http://x.test/nothing", "c"}, {"3", ""}};
   bool export_lacks_2 = true;
   w.spreadsheet.handler = [this, &export_lacks_2, inner = w.spreadsheet.handler](const Text& path,
                                                                                  const std::string& sheet) {
@@ -592,29 +592,29 @@ TEST_F(ConversionTest, RetryConvertsOnlyTheRowsNotConverted) {
     return r;
   };
   convert_batch(w.ctx);
-  EXPECT_EQ(w.ui.rows("超级列表框3", 3), (Rows{{"http://s.test/1", "a", "已转换"},
-                                               {"", "b", "未转换"},
-                                               {"", "c", "短链接解析失败"},
-                                               {"http://s.test/3", "标题3", "已转换"}}));
+  EXPECT_EQ(w.ui.rows(kConvertedList, 3), (Rows{{"http://s.test/1", "a", "已转换"},
+                                                {"", "b", "未转换"},
+                                                {"", "c", "短链接解析失败"},
+                                                {"http://s.test/3", "标题3", "已转换"}}));
 
   export_lacks_2 = false;
   w.http.requests.clear();
   w.ui.messages.clear();
   retry_failed_links(w.ctx);
   EXPECT_EQ(export_urls(), std::vector<Text>{text_concat(kExportPrefix, "2")});
-  EXPECT_EQ(w.ui.rows("超级列表框3", 3), (Rows{{"http://s.test/1", "a", "已转换"},
-                                               {"http://s.test/2", "b", "已转换"},
-                                               {"", "c", "短链接解析失败"},
-                                               {"http://s.test/3", "标题3", "已转换"}}));
-  EXPECT_EQ(w.ui.cell("超级列表框2", 1, 2), "已转换");
+  EXPECT_EQ(w.ui.rows(kConvertedList, 3), (Rows{{"http://s.test/1", "a", "已转换"},
+                                                {"http://s.test/2", "b", "已转换"},
+                                                {"", "c", "短链接解析失败"},
+                                                {"http://s.test/3", "标题3", "已转换"}}));
+  EXPECT_EQ(w.ui.cell(kLinkList, 1, 2), "已转换");
   EXPECT_EQ(w.ui.messages, std::vector<Text>{"重试2个链接，已转换1个，短链接解析失败1个。\r\n"
                                              "没有转换的链接：\r\nhttp://x.test/nothing"});
 
   // With every row converted there is nothing to retry.
-  w.ui.list_views["超级列表框2"].rows.pop_back();
-  w.ui.list_views["超级列表框2"].rows.erase(w.ui.list_views["超级列表框2"].rows.begin() + 2);
-  w.ui.list_views["超级列表框3"].rows.pop_back();
-  w.ui.list_views["超级列表框3"].rows.erase(w.ui.list_views["超级列表框3"].rows.begin() + 2);
+  w.ui.list_views[kLinkList].rows.pop_back();
+  w.ui.list_views[kLinkList].rows.erase(w.ui.list_views[kLinkList].rows.begin() + 2);
+  w.ui.list_views[kConvertedList].rows.pop_back();
+  w.ui.list_views[kConvertedList].rows.erase(w.ui.list_views[kConvertedList].rows.begin() + 2);
   w.http.requests.clear();
   w.ui.messages.clear();
   retry_failed_links(w.ctx);
@@ -637,7 +637,7 @@ class StopDuringExport : public ConversionTest, public ::testing::WithParamInter
 TEST_P(StopDuringExport, KeepsWhatWasConvertedAndMarksTheRestStopped) {
   Rows links;
   for (int i = 0; i < 65; ++i) links.push_back({number_to_text(1000 + i), ""});
-  w.ui.list_views["超级列表框2"].rows = links;
+  w.ui.list_views[kLinkList].rows = links;
   if (GetParam().at_verification) {
     w.http.handler = [this, inner = w.http.handler](const HttpRequest& r) {
       if (export_urls().size() == 2) return FakeHttp::ok("<div id=\"nc_1_n1z\"></div>");
@@ -653,10 +653,10 @@ TEST_P(StopDuringExport, KeepsWhatWasConvertedAndMarksTheRestStopped) {
   }
   convert_batch(w.ctx);
   EXPECT_EQ(export_urls().size(), GetParam().exports);
-  EXPECT_EQ(w.ui.cell("超级列表框3", 29, 2), "已转换");
-  EXPECT_EQ(w.ui.cell("超级列表框3", 30, 2), "已停止");
-  EXPECT_EQ(w.ui.cell("超级列表框2", 64, 2), "已停止");
-  EXPECT_EQ(w.ui.text("标签9"), "转换已停止");
+  EXPECT_EQ(w.ui.cell(kConvertedList, 29, 2), "已转换");
+  EXPECT_EQ(w.ui.cell(kConvertedList, 30, 2), "已停止");
+  EXPECT_EQ(w.ui.cell(kLinkList, 64, 2), "已停止");
+  EXPECT_EQ(w.ui.text(kStatusLabel), "转换已停止");
   EXPECT_FALSE(w.ui.progress_shown);
   ASSERT_EQ(w.ui.messages.size(), 1u);
   EXPECT_EQ(text_find(w.ui.messages[0],
@@ -673,11 +673,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, StopDuringExport,
 // 按钮停止 during the second of four short links: the later ones are never
 // requested, no export goes out, and every link not converted says so.
 TEST_F(ConversionTest, StopLeavesLaterShortLinksUnrequested) {
-  w.ui.list_views["超级列表框2"].rows = {{"http://short.test/1", "a"},
-                                         {"http://short.test/2", "b"},
-                                         {"http://item.test/i.htm?id=11", "c"},
-                                         {"http://short.test/3", "d"},
-                                         {"http://short.test/4", "e"}};
+  w.ui.list_views[kLinkList].rows = {{"http://short.test/1", "a"},
+                                     {"http://short.test/2", "b"},
+                                     {"http://item.test/i.htm?id=11", "c"},
+                                     {"http://short.test/3", "d"},
+                                     {"http://short.test/4", "e"}};
   int short_requests = 0;
   w.http.handler = [&, inner = w.http.handler](const HttpRequest& r) {
     if (r.url.find("short.test") == std::string::npos) return inner(r);
@@ -690,8 +690,8 @@ TEST_F(ConversionTest, StopLeavesLaterShortLinksUnrequested) {
   EXPECT_EQ(short_requests, 2);
   EXPECT_TRUE(export_urls().empty());
   for (int row = 0; row < 5; ++row) {
-    EXPECT_EQ(w.ui.cell("超级列表框2", row, 2), "已停止") << row;
-    EXPECT_EQ(w.ui.cell("超级列表框3", row, 2), "已停止") << row;
+    EXPECT_EQ(w.ui.cell(kLinkList, row, 2), "已停止") << row;
+    EXPECT_EQ(w.ui.cell(kConvertedList, row, 2), "已停止") << row;
   }
   ASSERT_EQ(w.ui.messages.size(), 1u);
   EXPECT_NE(
@@ -704,7 +704,7 @@ TEST_F(ConversionTest, StopLeavesLaterShortLinksUnrequested) {
 // A single conversion stopped while its short links resolve makes no export
 // and does not blame the export for the links it left.
 TEST_F(ConversionTest, SingleStopMakesNoExportAndNamesTheLinksStopped) {
-  w.ui.texts["编辑框6"] = "看 http://short.test/1 和 http://short.test/2";
+  w.ui.texts[kSingleLinkBox] = "看 http://short.test/1 和 http://short.test/2";
   w.http.handler = [&, inner = w.http.handler](const HttpRequest& r) {
     if (r.url.find("short.test") == std::string::npos) return inner(r);
     request_stop(w.ctx);  // during the first short link's request
@@ -714,7 +714,7 @@ TEST_F(ConversionTest, SingleStopMakesNoExportAndNamesTheLinksStopped) {
   };
   convert_single(w.ctx);
   EXPECT_TRUE(export_urls().empty());
-  EXPECT_EQ(w.ui.text("编辑框10"), "");
+  EXPECT_EQ(w.ui.text(kSingleResultBox), "");
   EXPECT_EQ(w.ui.messages,
             std::vector<Text>{"文字里的2个链接都没有转换：\r\nhttp://short.test/1（已停止）\r\n"
                               "http://short.test/2（已停止）"});
@@ -726,7 +726,7 @@ TEST_F(ConversionTest, SingleStopMakesNoExportAndNamesTheLinksStopped) {
 TEST_F(ConversionTest, StatusBarCountsTheLinksSettled) {
   Rows links = {{"no id here", ""}, {"http://short.test/broken", ""}};
   for (int i = 0; i < 31; ++i) links.push_back({number_to_text(1000 + i), ""});
-  w.ui.list_views["超级列表框2"].rows = links;
+  w.ui.list_views[kLinkList].rows = links;
   w.http.handler = [inner = w.http.handler](const HttpRequest& r) {
     return r.url.find("short.test") != std::string::npos ? FakeHttp::ok("<p>404</p>", 404) : inner(r);
   };
@@ -743,7 +743,7 @@ TEST_F(ConversionTest, StatusBarCountsTheLinksSettled) {
 TEST_F(ConversionTest, BatchNeedsAFirstLink) {
   for (const Rows& links : {Rows{}, Rows{{"", "t"}, {"123", "t"}}}) {
     w.ui.messages.clear();
-    w.ui.list_views["超级列表框2"].rows = links;
+    w.ui.list_views[kLinkList].rows = links;
     convert_batch(w.ctx);
     EXPECT_EQ(w.ui.messages, std::vector<Text>{"请添加淘宝链接数据"});
   }
@@ -765,11 +765,11 @@ class Import : public ::testing::TestWithParam<ImportCase> {};
 
 TEST_P(Import, FillsTheLinkList) {
   FakeWorld w;
-  w.ui.list_views["超级列表框2"].rows = {{"old", "old"}};
+  w.ui.list_views[kLinkList].rows = {{"old", "old"}};
   w.files.add_file("/run/links.txt", GetParam().file);
   w.ui.open_answers.push_back(Text("/run/links.txt"));
   import_link_file(w.ctx);
-  EXPECT_EQ(w.ui.rows("超级列表框2", 2), GetParam().rows);
+  EXPECT_EQ(w.ui.rows(kLinkList, 2), GetParam().rows);
   EXPECT_EQ(w.ui.messages, GetParam().messages);
 }
 
@@ -842,30 +842,30 @@ INSTANTIATE_TEST_SUITE_P(
 // The converted list goes with the links it was made from.
 TEST(ImportLinkFile, EmptiesTheConvertedList) {
   FakeWorld w;
-  w.ui.list_views["超级列表框2"].rows = {{"old", "old", "已转换"}};
-  w.ui.list_views["超级列表框3"].rows = {{"http://s.test/old", "old", "已转换"}};
+  w.ui.list_views[kLinkList].rows = {{"old", "old", "已转换"}};
+  w.ui.list_views[kConvertedList].rows = {{"http://s.test/old", "old", "已转换"}};
   w.files.add_file("/run/links.txt", "http://a.test/?id=1\n");
   w.ui.open_answers.push_back(Text("/run/links.txt"));
   import_link_file(w.ctx);
-  EXPECT_EQ(w.ui.rows("超级列表框2", 3), (Rows{{"http://a.test/?id=1", "", ""}}));
-  EXPECT_EQ(w.ui.row_count("超级列表框3"), 0);
+  EXPECT_EQ(w.ui.rows(kLinkList, 3), (Rows{{"http://a.test/?id=1", "", ""}}));
+  EXPECT_EQ(w.ui.row_count(kConvertedList), 0);
 }
 
 TEST(ImportLinkFile, CancelKeepsTheList) {
   FakeWorld w;
-  w.ui.list_views["超级列表框2"].rows = {{"L", "T"}};
+  w.ui.list_views[kLinkList].rows = {{"L", "T"}};
   w.ui.open_answers.push_back(std::nullopt);
   import_link_file(w.ctx);
-  EXPECT_EQ(w.ui.rows("超级列表框2", 2), (Rows{{"L", "T"}}));
+  EXPECT_EQ(w.ui.rows(kLinkList, 2), (Rows{{"L", "T"}}));
   EXPECT_TRUE(w.ui.messages.empty());
 }
 
 TEST(ImportLinkFile, UnreadableFileKeepsTheListAndSaysSo) {
   FakeWorld w;
-  w.ui.list_views["超级列表框2"].rows = {{"L", "T"}};
+  w.ui.list_views[kLinkList].rows = {{"L", "T"}};
   w.ui.open_answers.push_back(Text("/run/gone.txt"));
   import_link_file(w.ctx);
-  EXPECT_EQ(w.ui.rows("超级列表框2", 2), (Rows{{"L", "T"}}));
+  EXPECT_EQ(w.ui.rows(kLinkList, 2), (Rows{{"L", "T"}}));
   EXPECT_EQ(w.ui.messages, std::vector<Text>{"无法读取链接文件：/run/gone.txt"});
 }
 
@@ -874,7 +874,7 @@ TEST(ImportLinkFile, UnreadableFileKeepsTheListAndSaysSo) {
 class SaveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    w.ui.list_views["超级列表框3"].rows = {
+    w.ui.list_views[kConvertedList].rows = {
         {"http://s.test/t?e=1&id=2", "红色 连衣裙"}, {"http://s.test/b", ""}, {"http://s.test/c", "鞋"}};
   }
   FakeWorld w;
@@ -882,8 +882,8 @@ class SaveTest : public ::testing::Test {
 
 TEST_F(SaveTest, ImportReadsTheSavedFileBackExactly) {
   // Line breaks inside cells and a separator the format cannot hold.
-  w.ui.list_views["超级列表框3"].rows.push_back({"http://s.test/d", "两行\r\n标题"});
-  w.ui.list_views["超级列表框3"].rows.push_back({"http://s.test/e", "A------链接分隔符------B"});
+  w.ui.list_views[kConvertedList].rows.push_back({"http://s.test/d", "两行\r\n标题"});
+  w.ui.list_views[kConvertedList].rows.push_back({"http://s.test/e", "A------链接分隔符------B"});
   w.ui.save_answers.push_back(Text("/run/out.txt"));
   save_converted_links(w.ctx);
   EXPECT_EQ(w.ui.save_filters, std::vector<Text>{"链接文件 (*.txt);;表格文件 (*.csv)"});
@@ -896,11 +896,11 @@ TEST_F(SaveTest, ImportReadsTheSavedFileBackExactly) {
             std::vector<Text>{"已保存5个淘宝客链接到文件：/run/out.txt\r\n"
                               "其中1个单元格含有分隔符文字，链接文件装不下，保存时已把分隔符文字拆开。"});
 
-  Rows expected = w.ui.rows("超级列表框3", 2);
+  Rows expected = w.ui.rows(kConvertedList, 2);
   expected[4][1] = "A------链接 分隔符------B";
   w.ui.open_answers.push_back(Text("/run/out.txt"));
   import_link_file(w.ctx);
-  EXPECT_EQ(w.ui.rows("超级列表框2", 2), expected);
+  EXPECT_EQ(w.ui.rows(kLinkList, 2), expected);
 }
 
 TEST_F(SaveTest, WritesTheNameTheDialogGaveAsItIs) {
@@ -919,9 +919,9 @@ TEST_F(SaveTest, WritesTheNameTheDialogGaveAsItIs) {
 // The table holds every link with its status; a cell that a spreadsheet
 // would run as a formula starts with an apostrophe.
 TEST_F(SaveTest, CsvHoldsEveryLinkWithItsStatusAndNoFormula) {
-  w.ui.list_views["超级列表框2"].rows = {
+  w.ui.list_views[kLinkList].rows = {
       {"http://item.test/?id=2"}, {"坏链接"}, {"3"}, {"4"}, {"5"}, {"6"}, {"7"}, {"8"}};
-  w.ui.list_views["超级列表框3"].rows = {
+  w.ui.list_views[kConvertedList].rows = {
       {"http://s.test/t?e=1&id=2", "原标题", "已转换"},
       {"", "坏", "找不到商品ID"},
       {"http://s.test/b", "=HYPERLINK(\"http://x.test\",\"点\")", "已转换"},
@@ -949,20 +949,20 @@ TEST_F(SaveTest, CsvHoldsEveryLinkWithItsStatusAndNoFormula) {
 // Only rows with a usable link go into the link file, so that it reads back
 // as exactly the converted rows.
 TEST_F(SaveTest, LinkFileHoldsOnlyUsableLinks) {
-  w.ui.list_views["超级列表框3"].rows = {{"http://s.test/a", "=1+2", "已转换"},
-                                         {"", "没有链接", "未转换"},
-                                         {"javascript:alert(1)", "脚本", "已转换"},
-                                         {"http://s.test/b", "-减号", "已转换"}};
+  w.ui.list_views[kConvertedList].rows = {{"http://s.test/a", "=1+2", "已转换"},
+                                          {"", "没有链接", "未转换"},
+                                          {"javascript:alert(1)", "脚本", "已转换"},
+                                          {"http://s.test/b", "-减号", "已转换"}};
   w.ui.save_answers.push_back(Text("/run/out.txt"));
   save_converted_links(w.ctx);
   EXPECT_EQ(w.ui.messages, std::vector<Text>{"已保存2个淘宝客链接到文件：/run/out.txt"});
   w.ui.open_answers.push_back(Text("/run/out.txt"));
   import_link_file(w.ctx);
-  EXPECT_EQ(w.ui.rows("超级列表框2", 2), (Rows{{"http://s.test/a", "=1+2"}, {"http://s.test/b", "-减号"}}));
+  EXPECT_EQ(w.ui.rows(kLinkList, 2), (Rows{{"http://s.test/a", "=1+2"}, {"http://s.test/b", "-减号"}}));
 }
 
 TEST_F(SaveTest, EmptyListWritesNothing) {
-  w.ui.list_views["超级列表框3"].rows.clear();
+  w.ui.list_views[kConvertedList].rows.clear();
   w.ui.save_answers.push_back(Text("/run/out.txt"));
   save_converted_links(w.ctx);
   EXPECT_EQ(w.ui.messages, std::vector<Text>{"没有可以保存的淘宝客链接，请先转换。"});

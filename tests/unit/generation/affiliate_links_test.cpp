@@ -19,7 +19,7 @@
 namespace pagloom::testing {
 namespace {
 
-constexpr std::string_view kList = "超级列表框1";
+constexpr auto kList = kWorkingList;
 constexpr std::string_view kExport = "http://service.test/union/spread/selfservice/downloadAuctions.do?nid=";
 
 Text product_lines(std::string_view title) {
@@ -43,10 +43,10 @@ class LinkWorld : public FakeWorld {
 
   LinkWorld() {
     files.add_folder("/run/单页生成/模板/T");
-    ui.texts["编辑框2"] = "T";
-    ui.texts["编辑框3"] = "<h1>[#关键词#]</h1>";
-    ui.texts["编辑框4"] = "[#商品排名#]=[#推广链接#]|[#商品网址#];";
-    ui.texts["编辑框5"] = "<p>end</p>";
+    ui.texts[kTemplateNameBox] = "T";
+    ui.texts[kHeadBox] = "<h1>[#关键词#]</h1>";
+    ui.texts[kLoopBox] = "[#商品排名#]=[#推广链接#]|[#商品网址#];";
+    ui.texts[kTailBox] = "<p>end</p>";
     ctx.state.current_keyword = "kw";
     http.handler = [this](const HttpRequest& r) {
       if (r.url.rfind(kExport, 0) == 0) return FakeHttp::ok("XLS" + r.url.substr(kExport.size()));
@@ -83,7 +83,7 @@ class LinkWorld : public FakeWorld {
       ui.set_cell(kList, row, 1, text_concat("T", number_to_text(i)));
       ui.set_cell(kList, row, 2, "m");
     }
-    ui.texts["编辑框7"] = number_to_text(n);
+    ui.texts[kProductCountBox] = number_to_text(n);
   }
   // The id lists of the export requests, in order.
   std::vector<Text> exports() const {
@@ -93,7 +93,7 @@ class LinkWorld : public FakeWorld {
     return out;
   }
   Text page() const { return without_record(files.content("/run/单页生成/模板/T/kw.htm")); }
-  Text log() const { return ui.text("编辑框8"); }
+  Text log() const { return ui.text(kLogBox); }
 };
 
 Text products_log(int n) {
@@ -117,7 +117,7 @@ class AffiliatePlaceholder : public ::testing::TestWithParam<LinkCase> {};
 
 TEST_P(AffiliatePlaceholder, ConvertsOncePerPageAndFallsBackToThePageAddress) {
   LinkWorld w;
-  w.ui.texts["编辑框4"] = GetParam().loop_code;
+  w.ui.texts[kLoopBox] = GetParam().loop_code;
   w.add_products(GetParam().products);
   w.not_exported = GetParam().not_exported;
   w.link_of = GetParam().link_of;
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AffiliatePlaceholder,
 
 TEST(AffiliateLinks, MoreThanThirtyProductsGoInGroupsOfThirty) {
   LinkWorld w;
-  w.ui.texts["编辑框4"] = "[#推广链接#];";
+  w.ui.texts[kLoopBox] = "[#推广链接#];";
   w.add_products(65);
   build_keyword_page(w.ctx, editor_inputs(w.ui));
 
@@ -209,12 +209,12 @@ TEST(AffiliateLinks, MoreThanThirtyProductsGoInGroupsOfThirty) {
 // block still gets its value.
 TEST(AffiliateLinks, RepeatedIdsAreSentOnce) {
   LinkWorld w;
-  w.ui.texts["编辑框4"] = "[#推广链接#];";
+  w.ui.texts[kLoopBox] = "[#推广链接#];";
   w.add_products(2);
   const int row = w.ui.insert_row(kList);
   w.ui.set_cell(kList, row, 0, "1");
   w.ui.set_cell(kList, row, 1, "T1");
-  w.ui.texts["编辑框7"] = "3";
+  w.ui.texts[kProductCountBox] = "3";
   build_keyword_page(w.ctx, editor_inputs(w.ui));
   EXPECT_EQ(w.exports(), std::vector<Text>{"1,2"});
   EXPECT_EQ(w.page(), "<h1>kw</h1>http://s.test/1;http://s.test/2;http://s.test/1;<p>end</p>");
@@ -225,7 +225,7 @@ TEST(AffiliateLinks, RepeatedIdsAreSentOnce) {
 // item; a number with a real fraction, or another id's digits, does not.
 TEST(AffiliateLinks, IdCellReadAsNumberStillMatches) {
   LinkWorld w;
-  w.ui.texts["编辑框4"] = "[#推广链接#];";
+  w.ui.texts[kLoopBox] = "[#推广链接#];";
   w.add_products(4);
   w.id_cell_of = {{"1", "1.00000000"}, {"2", " 2 "}, {"3", "3.50000000"}, {"4", "44"}};
   build_keyword_page(w.ctx, editor_inputs(w.ui));
@@ -237,11 +237,11 @@ TEST(AffiliateLinks, IdCellReadAsNumberStillMatches) {
 TEST(AffiliateLinks, ValueHoldingThePlaceholderFollowsTheLoopCode) {
   for (const bool wanted : {false, true}) {
     LinkWorld w;
-    w.ui.texts["编辑框4"] = wanted ? "[#商品标题#]>[#推广链接#];" : "[#商品标题#];";
+    w.ui.texts[kLoopBox] = wanted ? "[#商品标题#]>[#推广链接#];" : "[#商品标题#];";
     const int row = w.ui.insert_row(kList);
     w.ui.set_cell(kList, row, 0, "7");
     w.ui.set_cell(kList, row, 1, "T[#推广链接#]");
-    w.ui.texts["编辑框7"] = "1";
+    w.ui.texts[kProductCountBox] = "1";
     build_keyword_page(w.ctx, editor_inputs(w.ui));
     EXPECT_EQ(w.page(), wanted ? "<h1>kw</h1>Thttp://s.test/7>http://s.test/7;<p>end</p>"
                                : "<h1>kw</h1>T[#推广链接#];<p>end</p>")
@@ -274,7 +274,7 @@ TEST(AffiliateLinks, ABrokenExportIsTriedAgainThenThePageUsesProductAddresses) {
       SCOPED_TRACE(text_concat(fault.name, " ", number_to_text(good_after)));
       LinkWorld w;
       w.add_products(2);
-      w.ui.addresses["超文本浏览框1"] = "http://member.test/";
+      w.ui.addresses[kLoginViewer] = "http://member.test/";
       int exports = 0;
       const auto handler = w.http.handler;
       w.http.handler = [&](const HttpRequest& r) {
@@ -321,7 +321,7 @@ TEST(AffiliateLinks, StopDuringTheProductsSendsNoExport) {
 
 TEST(AffiliateLinks, StopDuringAnExportSendsNoFurtherRequest) {
   LinkWorld w;
-  w.ui.texts["编辑框4"] = "[#推广链接#];";
+  w.ui.texts[kLoopBox] = "[#推广链接#];";
   w.add_products(31);
   w.on_export = [&] { w.ctx.state.stop_requested = 1; };
   build_keyword_page(w.ctx, editor_inputs(w.ui));

@@ -9,8 +9,8 @@ namespace pagloom::testing {
 
 // Name, head, loop code and tail from 编辑框2..5, the count from 编辑框7.
 inline PageInputs editor_inputs(const FakeUi& ui) {
-  return {ui.text("编辑框2"), ui.text("编辑框3"), ui.text("编辑框4"), ui.text("编辑框5"),
-          text_to_count(ui.text("编辑框7"))};
+  return {ui.text(kTemplateNameBox), ui.text(kHeadBox), ui.text(kLoopBox), ui.text(kTailBox),
+          text_to_count(ui.text(kProductCountBox))};
 }
 
 }  // namespace pagloom::testing

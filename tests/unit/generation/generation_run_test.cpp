@@ -22,7 +22,7 @@ namespace {
 
 using Rows = std::vector<std::vector<Text>>;
 
-constexpr std::string_view kList = "超级列表框1";
+constexpr auto kList = kWorkingList;
 constexpr std::string_view kLogin = "http://member.test/membersvc/index.htm";
 constexpr std::string_view kSearch = "http://service.test/union/spread/selfservice/merchandisePromotion.htm?";
 
@@ -63,10 +63,10 @@ class RunWorld : public FakeWorld {
     files.add_file("/run/单页生成/模板/T/模板文件.htm",
                    "<h1>[#关键词#]</h1>[#商品循环开始#]<li>[#商品排名#]:[#商品标题#]@[#商品价格#]</li>"
                    "[#商品循环结束#]<p>end</p>");
-    ui.list_boxes["列表框1"] = {{"T"}, 0};
-    ui.addresses["超文本浏览框1"] = Text(kLogin);
-    ui.texts["编辑框1"] = "a\r\nb";
-    ui.texts["编辑框7"] = "2";
+    ui.list_boxes[kTemplateList] = {{"T"}, 0};
+    ui.addresses[kLoginViewer] = Text(kLogin);
+    ui.texts[kKeywordBox] = "a\r\nb";
+    ui.texts[kProductCountBox] = "2";
     add_keyword("a", {{"1", "红帽", "老王", "12.50"}, {"2", "蓝帽", "小李", "3"}});
     add_keyword("b", {{"3", "C", "m3", "4"}, {"4", "D", "m4", "5"}});
     http.handler = [this](const HttpRequest& r) { return FakeHttp::ok(answer(r.url)); };
@@ -109,7 +109,7 @@ class RunWorld : public FakeWorld {
   bool has_page_file(std::string_view keyword) const {
     return files.has_file(text_concat("/run/单页生成/模板/T/", keyword, ".htm"));
   }
-  Text log() const { return ui.text("编辑框8"); }
+  Text log() const { return ui.text(kLogBox); }
   // Writes asked for, leaving out the folder's index and sitemap.
   int page_writes() const {
     return static_cast<int>(
@@ -152,7 +152,7 @@ const Text kLogOfWholeRun =
 
 TEST(GenerationRun, WholeRunOfTwoKeywords) {
   RunWorld w;
-  w.ui.list_views["超级列表框转换链接"].rows = {{"1", "old"}};
+  w.ui.list_views[kResultList].rows = {{"1", "old"}};
   w.ctx.state.stop_requested = 1;  // left over from an earlier stop
 
   start_generation(w.ctx);
@@ -161,10 +161,10 @@ TEST(GenerationRun, WholeRunOfTwoKeywords) {
   EXPECT_EQ(w.page_file("a"), "<h1>a</h1><li>1:红帽@12.50</li><li>2:蓝帽@3</li><p>end</p>");
   EXPECT_EQ(w.page_file("b"), "<h1>b</h1><li>1:C@4</li><li>2:D@5</li><p>end</p>");
   EXPECT_EQ(w.ui.rows(kList, 3), (Rows{{"3", "C", "m3"}, {"4", "D", "m4"}}));
-  EXPECT_EQ(w.ui.row_count("超级列表框转换链接"), 0);
-  EXPECT_EQ(w.ui.page("选择夹2"), 2);
-  EXPECT_EQ(w.ui.text("按钮2"), "登陆成功");
-  EXPECT_FALSE(w.ui.is_enabled("按钮2"));
+  EXPECT_EQ(w.ui.row_count(kResultList), 0);
+  EXPECT_EQ(w.ui.page(kInnerPages), 2);
+  EXPECT_EQ(w.ui.text(kLoginButton), "登陆成功");
+  EXPECT_FALSE(w.ui.is_enabled(kLoginButton));
   EXPECT_EQ(w.ctx.state.current_keyword, "b");
   EXPECT_FALSE(w.ctx.state.job.has_value());
 
@@ -203,7 +203,7 @@ class SuffixBox : public ::testing::TestWithParam<SuffixCase> {};
 
 TEST_P(SuffixBox, NamesEveryPageOrRefusesTheRunBeforeAnyRequest) {
   RunWorld w;
-  w.ui.texts["编辑框9"] = GetParam().typed;
+  w.ui.texts[kPageSuffixBox] = GetParam().typed;
   start_generation(w.ctx);
   const Text& suffix = GetParam().suffix;
   if (suffix.empty()) {
@@ -238,8 +238,8 @@ class RefreshPages : public ::testing::Test {
  protected:
   RunWorld w;
   RefreshPages() {
-    w.ui.texts["编辑框1"] = "typed\r\nkeywords";  // play no part
-    w.ui.texts["编辑框7"] = "1";
+    w.ui.texts[kKeywordBox] = "typed\r\nkeywords";  // play no part
+    w.ui.texts[kProductCountBox] = "1";
     w.files.add_file("/run/单页生成/模板/T/b.htm", "old b" + page_record_line({1, {2026, 12, 13, 8, 0}}));
     w.files.add_file("/run/单页生成/模板/T/a.htm", "old a");
     w.files.add_file("/run/单页生成/模板/T/index.htm", "index");
@@ -257,7 +257,7 @@ TEST_F(RefreshPages, RemakesEveryPageOfTheFolder) {
 }
 
 TEST_F(RefreshPages, TickedLeavesOutThePagesWrittenToday) {
-  w.ui.ticked["选择框跳过今天"] = true;
+  w.ui.ticked[kSkipTodayBox] = true;
   refresh_pages(w.ctx);
   EXPECT_EQ(w.searched_keywords(), std::vector<Text>{"a"});
   EXPECT_TRUE(w.log().starts_with(kStart + "将更新1个页面，跳过今天已更新的1个\r\n" + kSearching)) << w.log();
@@ -278,8 +278,8 @@ class RefreshSkipsToday : public ::testing::TestWithParam<TodayCase> {};
 TEST_P(RefreshSkipsToday, ByTheRecordElseTheFileTime) {
   const TodayCase& c = GetParam();
   RunWorld w;
-  w.ui.texts["编辑框7"] = "1";
-  w.ui.ticked["选择框跳过今天"] = true;
+  w.ui.texts[kProductCountBox] = "1";
+  w.ui.ticked[kSkipTodayBox] = true;
   w.files.now = c.file_time;
   w.files.add_file("/run/单页生成/模板/T/b.htm", c.made ? "old b" + page_record_line({1, *c.made}) : "old b");
   w.files.now = {2020, 1, 1, 0, 0};
@@ -301,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RefreshPages, AFolderWithNothingToRefreshMakesNoRequest) {
-  w.ui.ticked["选择框跳过今天"] = true;
+  w.ui.ticked[kSkipTodayBox] = true;
   w.files.remove("/run/单页生成/模板/T/a.htm");
   refresh_pages(w.ctx);
   EXPECT_EQ(w.log(), kStart + "将更新0个页面，跳过今天已更新的1个\r\n模板文件夹里没有需要更新的.htm页面\r\n");
@@ -313,8 +313,8 @@ TEST_F(RefreshPages, AFolderWithNothingToRefreshMakesNoRequest) {
 
 TEST(GenerationRun, KeywordListIsCheckedBeforeTheFirstSearch) {
   RunWorld w;
-  w.ui.texts["编辑框1"] = "a   \r\n\r\na/b\r\n  \r\nA\r\n模板文件\r\nb\r\n";
-  w.ui.texts["编辑框7"] = "1";
+  w.ui.texts[kKeywordBox] = "a   \r\n\r\na/b\r\n  \r\nA\r\n模板文件\r\nb\r\n";
+  w.ui.texts[kProductCountBox] = "1";
   start_generation(w.ctx);
   EXPECT_EQ(w.searched_keywords(), (std::vector<Text>{"a", "b"}));
   EXPECT_TRUE(w.has_page_file("a"));
@@ -333,7 +333,7 @@ TEST(GenerationRun, KeywordListIsCheckedBeforeTheFirstSearch) {
 
 TEST(GenerationRun, OnlyBlankLinesAreNoKeywords) {
   RunWorld w;
-  w.ui.texts["编辑框1"] = "  \r\n\r\n\t";
+  w.ui.texts[kKeywordBox] = "  \r\n\r\n\t";
   start_generation(w.ctx);
   EXPECT_EQ(w.log(), kStart + "请输入查询关键词\r\n");
   EXPECT_TRUE(w.http.requests.empty());
@@ -341,7 +341,7 @@ TEST(GenerationRun, OnlyBlankLinesAreNoKeywords) {
 
 TEST(GenerationRun, KeywordsThatAreAllRefusedMakeNoRequestButTheProbe) {
   RunWorld w;
-  w.ui.texts["编辑框1"] = "a/b\r\n..";
+  w.ui.texts[kKeywordBox] = "a/b\r\n..";
   start_generation(w.ctx);
   EXPECT_EQ(w.searched_keywords(), std::vector<Text>{});
   EXPECT_EQ(w.page_writes(), 0);
@@ -354,8 +354,8 @@ TEST(GenerationRun, KeywordsThatAreAllRefusedMakeNoRequestButTheProbe) {
 TEST(GenerationRun, KeywordIsEncodedForTheWireAndEscapedInThePage) {
   RunWorld w;
   const Text keyword = "男装&\"特价\" #1+<b>=100%";
-  w.ui.texts["编辑框1"] = keyword;
-  w.ui.texts["编辑框7"] = "1";
+  w.ui.texts[kKeywordBox] = keyword;
+  w.ui.texts[kProductCountBox] = "1";
   w.add_keyword(percent_encode_query_value(keyword), {{"9", "X&Y", "m", "1"}});
   w.market["http://market.test/search?q=X%26Y"] =
       market_listing("9", "http://img/9", "http://item/9", "1", "9");
@@ -383,9 +383,9 @@ class SortOrder : public ::testing::TestWithParam<SortCase> {};
 
 TEST_P(SortOrder, SelectsTheSortKeyAndNamesTheEntry) {
   RunWorld w;
-  w.ui.texts["编辑框1"] = "a";
-  w.ui.texts["编辑框7"] = "1";
-  w.ui.set_combo_index("组合框1", GetParam().index);
+  w.ui.texts[kKeywordBox] = "a";
+  w.ui.texts[kProductCountBox] = "1";
+  w.ui.set_combo_index(kSortOrderBox, GetParam().index);
   start_generation(w.ctx);
   ASSERT_EQ(w.http.requests.size(), 3u);  // probe, search, one product
   EXPECT_NE(w.http.requests[1].url.find(text_concat("&_fmu.a._0.so=", GetParam().key, "&c=")),
@@ -414,7 +414,7 @@ class StopDuringDelay : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(StopDuringDelay, EndsTheRunBeforeTheNextRequest) {
   RunWorld w;
-  w.ui.texts["编辑框7"] = "1";
+  w.ui.texts[kProductCountBox] = "1";
   std::size_t requests_at_stop = 0;
   w.during_delay(GetParam().delay_index, [&] {
     w.ctx.state.stop_requested = 1;
@@ -479,8 +479,8 @@ TEST(GenerationRun, StopDuringAProductKeepsTheEarlierPageAndSaysSo) {
 
 TEST(GenerationRun, FewerProductsThanTheCountMakeNoFillerCards) {
   RunWorld w;
-  w.ui.texts["编辑框1"] = "a";
-  w.ui.texts["编辑框7"] = "10";
+  w.ui.texts[kKeywordBox] = "a";
+  w.ui.texts[kProductCountBox] = "10";
   start_generation(w.ctx);
   EXPECT_EQ(w.log(), kStart + kSearching + kParsed + "只找到2个商品，少于商品数量10\r\n" + kProducts +
                          product_lines("红帽") + product_lines("蓝帽") + end_line("a") + summary(1));
@@ -490,8 +490,8 @@ TEST(GenerationRun, FewerProductsThanTheCountMakeNoFillerCards) {
 
 TEST(GenerationRun, KeywordWithoutProductsKeepsItsOldPageAndTheRunGoesOn) {
   RunWorld w;
-  w.ui.texts["编辑框1"] = "none\r\na";
-  w.ui.texts["编辑框7"] = "1";
+  w.ui.texts[kKeywordBox] = "none\r\na";
+  w.ui.texts[kProductCountBox] = "1";
   w.promotion["none"] = promotion_page("");  // a result page without entries
   w.files.add_file("/run/单页生成/模板/T/none.htm", "a page of an earlier run");
   start_generation(w.ctx);
@@ -501,7 +501,7 @@ TEST(GenerationRun, KeywordWithoutProductsKeepsItsOldPageAndTheRunGoesOn) {
   EXPECT_EQ(w.page_file("none"), "a page of an earlier run");
   EXPECT_EQ(w.page_writes(), 1);
   EXPECT_EQ(w.probes(), 2);  // the start check and the one for "none"
-  EXPECT_EQ(w.ui.text("按钮2"), "登陆成功");
+  EXPECT_EQ(w.ui.text(kLoginButton), "登陆成功");
 }
 
 // ---- requests that fail during a run ----
@@ -568,7 +568,7 @@ TEST(GenerationRun, AFailedSearchKeepsTheOldPageAndSaysWhy) {
 
 TEST(GenerationRun, NoProductFoundOnTheMarketplaceKeepsTheOldPage) {
   RunWorld w;
-  w.ui.texts["编辑框1"] = "a";
+  w.ui.texts[kKeywordBox] = "a";
   w.files.add_file("/run/单页生成/模板/T/a.htm", "page a of an earlier run");
   for (auto& [url, page] : w.market) page = "<html>no listing</html>";
   start_generation(w.ctx);
@@ -582,14 +582,14 @@ TEST(GenerationRun, AFailedLoginProbeIsNoLostSession) {
     if (r.url == kLogin) return FakeHttp::ok("<html>错误</html>", 502);
     return FakeHttp::ok(w.answer(r.url));
   };
-  w.ui.texts["按钮2"] = "登陆成功";
-  w.ui.disabled["按钮2"] = true;
+  w.ui.texts[kLoginButton] = "登陆成功";
+  w.ui.disabled[kLoginButton] = true;
   start_generation(w.ctx);
   EXPECT_EQ(w.log(), kStart + "无法确认阿里妈妈登录状态（HTTP 502），请稍后再试\r\n");
   EXPECT_EQ(w.searched_keywords().size(), 0u);
   // The probe said nothing about the session: the button stays.
-  EXPECT_EQ(w.ui.text("按钮2"), "登陆成功");
-  EXPECT_FALSE(w.ui.is_enabled("按钮2"));
+  EXPECT_EQ(w.ui.text(kLoginButton), "登陆成功");
+  EXPECT_FALSE(w.ui.is_enabled(kLoginButton));
 }
 
 // ---- the session ends during a run ----
@@ -628,9 +628,9 @@ TEST_F(SessionLost, PausesOnTheLoginPageAndRedoesTheKeywordAfterANewLogin) {
   int page_while_waiting = -1;
   during_wait = [&](int wait) {
     if (wait == 1) {
-      button_while_waiting = w.ui.text("按钮2");
-      enabled_while_waiting = w.ui.is_enabled("按钮2");
-      page_while_waiting = w.ui.page("选择夹2");
+      button_while_waiting = w.ui.text(kLoginButton);
+      enabled_while_waiting = w.ui.is_enabled(kLoginButton);
+      page_while_waiting = w.ui.page(kInnerPages);
     }
     if (wait == 2) w.logged_in = true;  // the user has logged in again
   };
@@ -647,16 +647,16 @@ TEST_F(SessionLost, PausesOnTheLoginPageAndRedoesTheKeywordAfterANewLogin) {
   EXPECT_EQ(button_while_waiting, "登陆阿里妈妈");
   EXPECT_TRUE(enabled_while_waiting);
   EXPECT_EQ(page_while_waiting, 0);
-  EXPECT_EQ(w.ui.navigations["超文本浏览框1"], std::vector<Text>{Text(kLogin)});
-  EXPECT_EQ(w.ui.text("按钮2"), "登陆成功");
-  EXPECT_FALSE(w.ui.is_enabled("按钮2"));
-  EXPECT_EQ(w.ui.page("选择夹2"), 2);
+  EXPECT_EQ(w.ui.navigations[kLoginViewer], std::vector<Text>{Text(kLogin)});
+  EXPECT_EQ(w.ui.text(kLoginButton), "登陆成功");
+  EXPECT_FALSE(w.ui.is_enabled(kLoginButton));
+  EXPECT_EQ(w.ui.page(kInnerPages), 2);
 }
 
 // The affiliate export of page a meets the login page: nothing is written
 // with stand-in addresses, and after a new login the keyword is made again.
 TEST_F(SessionLost, AnExportThatMeetsTheLoginPageRedoesTheKeyword) {
-  w.ui.texts["编辑框1"] = "a";
+  w.ui.texts[kKeywordBox] = "a";
   w.files.add_file("/run/单页生成/模板/T/模板文件.htm",
                    "[#商品循环开始#]<a href=\"[#推广链接#]\">[#商品标题#]</a>[#商品循环结束#]");
   w.files.add_file("/run/单页生成/模板/T/a.htm", "page a of an earlier run");
@@ -702,7 +702,7 @@ TEST_F(SessionLost, AnExportThatMeetsTheLoginPageRedoesTheKeyword) {
 // A session that ends again after every new login: the keyword is made
 // again three times, then the run stops instead of going round for ever.
 TEST_F(SessionLost, TheSameKeywordIsRedoneThreeTimesAtMost) {
-  w.ui.texts["编辑框1"] = "b";
+  w.ui.texts[kKeywordBox] = "b";
   w.ui.on_delay = [this](int ms) {
     if (ms == kProbeInterval) {
       ++waits;
@@ -735,8 +735,8 @@ TEST_F(SessionLost, EndsTheRunAfterTenMinutesWithoutALogin) {
   EXPECT_GE(w.ui.clock_ms - lost_at, 10 * 60 * 1000);
   EXPECT_EQ(w.probes(), 2 + 200);
   EXPECT_EQ(w.page_file("b"), "page b of an earlier run");
-  EXPECT_EQ(w.ui.text("按钮2"), "登陆阿里妈妈");
-  EXPECT_TRUE(w.ui.is_enabled("按钮2"));
+  EXPECT_EQ(w.ui.text(kLoginButton), "登陆阿里妈妈");
+  EXPECT_TRUE(w.ui.is_enabled(kLoginButton));
   EXPECT_FALSE(w.ctx.state.job.has_value());
 }
 
@@ -790,8 +790,8 @@ TEST_F(VerificationDuringRun, WaitsUntilSolvedAndGoesOnWithTheSameProduct) {
                          summary(2));
   EXPECT_EQ(w.page_file("a"), "<h1>a</h1><li>1:红帽@12.50</li><li>2:蓝帽@3</li><p>end</p>");
   EXPECT_EQ(blocked_answers, 3);
-  EXPECT_EQ(w.ui.page("选择夹2"), 2);
-  EXPECT_EQ(w.ui.current_address("超文本浏览框1"), kLogin);
+  EXPECT_EQ(w.ui.page(kInnerPages), 2);
+  EXPECT_EQ(w.ui.current_address(kLoginViewer), kLogin);
 }
 
 TEST_F(VerificationDuringRun, TenMinutesWithoutASolutionEndTheRunWithoutWritingThePage) {
@@ -845,7 +845,7 @@ class VerificationIsNoFailure : public ::testing::TestWithParam<VerificationCase
 TEST_P(VerificationIsNoFailure, WaitsAndNeverReportsAFailure) {
   const VerificationCase& c = GetParam();
   RunWorld w;
-  w.ui.texts["编辑框1"] = "a";
+  w.ui.texts[kKeywordBox] = "a";
   w.files.add_file("/run/单页生成/模板/T/模板文件.htm",
                    "[#商品循环开始#]<a href=\"[#推广链接#]\">[#商品标题#]</a>[#商品循环结束#]");
   w.files.add_file("/run/单页生成/模板/T/a.htm", "page a of an earlier run");
@@ -904,7 +904,7 @@ TEST_P(VerificationIsNoFailure, WaitsAndNeverReportsAFailure) {
       EXPECT_TRUE(log.ends_with(kVerifyTimedOut)) << log;
       break;
   }
-  EXPECT_EQ(w.ui.text("按钮2"), "登陆成功");
+  EXPECT_EQ(w.ui.text(kLoginButton), "登陆成功");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -938,24 +938,24 @@ class StartChecks : public ::testing::TestWithParam<StartCase> {};
 TEST_P(StartChecks, StopWithTheirMessageInOrder) {
   RunWorld w;
   const StartCase& c = GetParam();
-  w.ui.texts["编辑框1"] = c.keywords;
+  w.ui.texts[kKeywordBox] = c.keywords;
   w.logged_in = c.logged_in;
-  w.ui.texts["编辑框7"] = c.count;
-  w.ui.set_combo_index("组合框1", c.sort_order);
-  w.ui.texts["编辑框8"] = "old log";
-  w.ui.list_views[std::string(kList)].rows = {{"1", "old", "m"}};
-  w.ui.list_views["超级列表框转换链接"].rows = {{"1", "old"}};
+  w.ui.texts[kProductCountBox] = c.count;
+  w.ui.set_combo_index(kSortOrderBox, c.sort_order);
+  w.ui.texts[kLogBox] = "old log";
+  w.ui.list_views[kList].rows = {{"1", "old", "m"}};
+  w.ui.list_views[kResultList].rows = {{"1", "old"}};
 
   start_generation(w.ctx);
 
   // Each ends its line, as every line of the log does.
   EXPECT_EQ(w.log(), kStart + c.message + "\r\n");
   EXPECT_EQ(w.http.requests.size(), c.requests);
-  EXPECT_EQ(w.ui.text("按钮2"), c.button);
-  EXPECT_EQ(w.ui.is_enabled("按钮2"), c.button != "登陆成功");
+  EXPECT_EQ(w.ui.text(kLoginButton), c.button);
+  EXPECT_EQ(w.ui.is_enabled(kLoginButton), c.button != "登陆成功");
   EXPECT_EQ(w.ui.row_count(kList), 0);
-  EXPECT_EQ(w.ui.row_count("超级列表框转换链接"), 0);
-  EXPECT_EQ(w.ui.page("选择夹2"), 2);
+  EXPECT_EQ(w.ui.row_count(kResultList), 0);
+  EXPECT_EQ(w.ui.page(kInnerPages), 2);
   EXPECT_EQ(w.ui.delays, std::vector<int>{500});
   EXPECT_EQ(w.page_writes(), 0);
   EXPECT_FALSE(w.ctx.state.job.has_value());
@@ -981,13 +981,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GenerationRun, FailedLoginProbeMakesTheLoginButtonUsableAgain) {
   RunWorld w;
-  w.ui.texts["按钮2"] = "登陆成功";  // from a login that has since ended
-  w.ui.disabled["按钮2"] = true;
+  w.ui.texts[kLoginButton] = "登陆成功";  // from a login that has since ended
+  w.ui.disabled[kLoginButton] = true;
   w.logged_in = false;
   start_generation(w.ctx);
   EXPECT_EQ(w.log(), kStart + "请登陆阿里妈妈\r\n");
-  EXPECT_EQ(w.ui.text("按钮2"), "登陆阿里妈妈");
-  EXPECT_TRUE(w.ui.is_enabled("按钮2"));
+  EXPECT_EQ(w.ui.text(kLoginButton), "登陆阿里妈妈");
+  EXPECT_TRUE(w.ui.is_enabled(kLoginButton));
 }
 
 // ---- the run owns its inputs ----
@@ -997,14 +997,14 @@ TEST(GenerationRun, FailedLoginProbeMakesTheLoginButtonUsableAgain) {
 // in the window or to the template file, reach none of its pages.
 TEST(GenerationRun, ChangesDuringTheRunReachNoPage) {
   RunWorld w;
-  w.ui.texts["编辑框7"] = "1";
+  w.ui.texts[kProductCountBox] = "1";
   w.during_delay(2, [&] {  // after the search of a
-    w.ui.texts["编辑框1"] = "x\r\ny\r\nz";
-    w.ui.texts["编辑框7"] = "2";
-    w.ui.set_combo_index("组合框1", 3);
-    w.ui.list_boxes["列表框1"] = {{"T", "U"}, 1};
-    w.ui.texts["编辑框3"] = "edited head";
-    w.ui.texts["编辑框4"] = "edited loop";
+    w.ui.texts[kKeywordBox] = "x\r\ny\r\nz";
+    w.ui.texts[kProductCountBox] = "2";
+    w.ui.set_combo_index(kSortOrderBox, 3);
+    w.ui.list_boxes[kTemplateList] = {{"T", "U"}, 1};
+    w.ui.texts[kHeadBox] = "edited head";
+    w.ui.texts[kLoopBox] = "edited loop";
     w.files.add_file("/run/单页生成/模板/T/模板文件.htm", "[#商品循环开始#]saved later[#商品循环结束#]");
   });
   start_generation(w.ctx);
@@ -1018,7 +1018,7 @@ TEST(GenerationRun, ChangesDuringTheRunReachNoPage) {
   EXPECT_EQ(w.page_file("b"), "<h1>b</h1><li>1:C@4</li><p>end</p>");
   EXPECT_EQ(w.page_writes(), 2);
   // The editor is the user's: the run leaves it alone.
-  EXPECT_EQ(w.ui.text("编辑框3"), "edited head");
+  EXPECT_EQ(w.ui.text(kHeadBox), "edited head");
 }
 
 // ---- a second click on 按钮1 during a run ----

@@ -17,7 +17,7 @@
 namespace pagloom::testing {
 namespace {
 
-constexpr std::string_view kList = "超级列表框1";
+constexpr auto kList = kWorkingList;
 constexpr std::string_view kFailed = "添加失败，请按正确方法操作\r\n";
 
 // ---- cutting a listing and its details out of the marketplace page ----
@@ -73,10 +73,10 @@ class PageWorld : public FakeWorld {
 
   PageWorld() {
     files.add_folder("/run/单页生成/模板/T");
-    ui.texts["编辑框2"] = "T";
-    ui.texts["编辑框3"] = "<h1>[#关键词#]</h1>[#商品标题#]";
-    ui.texts["编辑框4"] = "[#商品排名#]:[#商品标题#];";
-    ui.texts["编辑框5"] = "<p>[#关键词#]</p>";
+    ui.texts[kTemplateNameBox] = "T";
+    ui.texts[kHeadBox] = "<h1>[#关键词#]</h1>[#商品标题#]";
+    ui.texts[kLoopBox] = "[#商品排名#]:[#商品标题#];";
+    ui.texts[kTailBox] = "<p>[#关键词#]</p>";
     ctx.state.current_keyword = "kw";
     http.handler = [this](const HttpRequest& r) { return FakeHttp::ok(market[r.url]); };
   }
@@ -102,14 +102,14 @@ class PageWorld : public FakeWorld {
 
 TEST(KeywordPage, FillsEveryPlaceholderInOrderAndOverwritesThePage) {
   PageWorld w;
-  w.ui.texts["编辑框4"] =
+  w.ui.texts[kLoopBox] =
       "<li>[#商品排名#].[#商品标题#]|[#卖家昵称#]|[#商品价格#]|[#商品销售量#]|[#商品图片地址#]|[#商品网址#]|"
       "[#关键词#]|[#商品排名#]</li>";
   // A value holding a later placeholder gets it filled; an earlier one stays.
   w.add_product("11", "红帽[#商品价格#]", "王[#商品标题#]",
                 market_listing("11", "http://img/11", "http://item/11", "9.90", "88"));
   w.add_product("22", "B", "m", market_listing("22", "http://img/22", "http://item/22", "1", "0"));
-  w.ui.texts["编辑框7"] = "2";
+  w.ui.texts[kProductCountBox] = "2";
   w.files.add_file("/run/单页生成/模板/T/kw.htm", "old page that is longer than the new one");
 
   build_keyword_page(w.ctx, editor_inputs(w.ui));
@@ -119,7 +119,7 @@ TEST(KeywordPage, FillsEveryPlaceholderInOrderAndOverwritesThePage) {
             "<li>1.红帽9.90|王[#商品标题#]|9.90|88|http://img/11|http://item/11|kw|1</li>"
             "<li>2.B|m|1|0|http://img/22|http://item/22|kw|2</li>"
             "<p>kw</p>");
-  EXPECT_EQ(w.ui.text("编辑框8"),
+  EXPECT_EQ(w.ui.text(kLogBox),
             "开始搜寻红帽[#商品价格#]的信息\r\n搜寻红帽[#商品价格#]完毕\r\n开始搜寻B的信息\r\n搜寻B完毕\r\n");
   ASSERT_EQ(w.http.requests.size(), 2u);
   EXPECT_EQ(w.http.requests[0].method, "POST");
@@ -133,9 +133,9 @@ TEST(KeywordPage, FillsEveryPlaceholderInOrderAndOverwritesThePage) {
 // page they stay text and web addresses, never markup or script.
 TEST(KeywordPage, HostileFieldsAreMadeSafeForThePage) {
   PageWorld w;
-  w.ui.texts["编辑框3"] = "";
-  w.ui.texts["编辑框5"] = "";
-  w.ui.texts["编辑框4"] =
+  w.ui.texts[kHeadBox] = "";
+  w.ui.texts[kTailBox] = "";
+  w.ui.texts[kLoopBox] =
       "<img src=\"[#商品图片地址#]\" alt=\"[#商品标题#]\"><a href=\"[#商品网址#]\">[#卖家昵称#]</a>"
       "[#商品价格#]|[#商品销售量#];";
   const Text hostile = "27\" 显示器 x\" onerror=\"alert(document.cookie)";
@@ -143,7 +143,7 @@ TEST(KeywordPage, HostileFieldsAreMadeSafeForThePage) {
                 market_listing("1", "http://img/1?a=1&b=\"", "javascript:alert(1)", "<i>9</i>", "5\"6"));
   w.add_product("2", "<script>alert(2)</script>帽", "m",
                 market_listing("2", "data:image/png", "HTTPS://item/2", "1", "0"));
-  w.ui.texts["编辑框7"] = "2";
+  w.ui.texts[kProductCountBox] = "2";
 
   build_keyword_page(w.ctx, editor_inputs(w.ui));
 
@@ -151,7 +151,7 @@ TEST(KeywordPage, HostileFieldsAreMadeSafeForThePage) {
             "<img src=\"http://img/1?a=1&amp;b=&quot;\" alt=\"27&quot; 显示器 x&quot; onerror=&quot;"
             "alert(document.cookie)\"><a href=\"\">店&amp;Co</a>9|5&quot;6;"
             "<img src=\"\" alt=\"alert(2)帽\"><a href=\"HTTPS://item/2\">m</a>1|0;");
-  const Text log = w.ui.text("编辑框8");
+  const Text log = w.ui.text(kLogBox);
   EXPECT_NE(log.find(text_concat("商品\"", hostile, "\"的商品网址不是http或https网址，已去掉\r\n")),
             Text::npos)
       << log;
@@ -171,7 +171,7 @@ class ProductCount : public ::testing::TestWithParam<CountCase> {};
 TEST_P(ProductCount, MakesExactlyNPasses) {
   PageWorld w;
   w.add_products(2);
-  w.ui.texts["编辑框7"] = GetParam().count;
+  w.ui.texts[kProductCountBox] = GetParam().count;
   build_keyword_page(w.ctx, editor_inputs(w.ui));
   EXPECT_EQ(w.page_file("kw"), "<h1>kw</h1>[#商品标题#]" + GetParam().blocks + "<p>kw</p>");
   const std::size_t passes =
@@ -191,12 +191,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProductCount,
 
 TEST(KeywordPage, StampsTheTimeItWasMadeInHeadLoopCodeAndTail) {
   PageWorld w;
-  w.ui.texts["编辑框3"] = "<h1>[#关键词#]</h1><p>[#更新时间#]</p>";
-  w.ui.texts["编辑框4"] = "[#商品标题#]@[#更新时间#];";
-  w.ui.texts["编辑框5"] = "<i>[#更新时间#]</i>";
+  w.ui.texts[kHeadBox] = "<h1>[#关键词#]</h1><p>[#更新时间#]</p>";
+  w.ui.texts[kLoopBox] = "[#商品标题#]@[#更新时间#];";
+  w.ui.texts[kTailBox] = "<i>[#更新时间#]</i>";
   // A value that holds the placeholder's text is not taken for it.
   w.add_product("1", "A[#更新时间#]", "m", market_listing("1", "p", "u", "1", "0"));
-  w.ui.texts["编辑框7"] = "1";
+  w.ui.texts[kProductCountBox] = "1";
   w.ui.now = {2027, 1, 2, 3, 4};
   build_keyword_page(w.ctx, editor_inputs(w.ui));
   EXPECT_EQ(w.page_file("kw"),
@@ -210,7 +210,7 @@ TEST(KeywordPage, ProductNotListedOnTheMarketplaceGetsNoCardAndRanksStayDense) {
   w.add_product("2", "B", "m",
                 "<p>请输入验证码</p>" + market_listing("21", "http://p", "http://u", "1", "0"));
   w.add_product("3", "C", "m", market_listing("3", "http://p", "http://u", "1", "0"));
-  w.ui.texts["编辑框7"] = "3";
+  w.ui.texts[kProductCountBox] = "3";
 
   const KeywordPageResult made = build_keyword_page(w.ctx, editor_inputs(w.ui));
 
@@ -218,7 +218,7 @@ TEST(KeywordPage, ProductNotListedOnTheMarketplaceGetsNoCardAndRanksStayDense) {
   EXPECT_EQ(made.cards, 2);
   EXPECT_FALSE(made.stopped);
   EXPECT_TRUE(made.written);
-  EXPECT_EQ(w.ui.text("编辑框8"),
+  EXPECT_EQ(w.ui.text(kLogBox),
             "开始搜寻A的信息\r\n搜寻A完毕\r\n"
             "开始搜寻B的信息\r\n搜寻B完毕\r\n没有在淘宝搜索结果里找到B，已跳过\r\n"
             "开始搜寻C的信息\r\n搜寻C完毕\r\n");
@@ -232,7 +232,7 @@ class StopDuringProduct : public ::testing::TestWithParam<int> {};
 TEST_P(StopDuringProduct, WritesTheProductsMadeSoFar) {
   PageWorld w;
   w.add_products(3);
-  w.ui.texts["编辑框7"] = "3";
+  w.ui.texts[kProductCountBox] = "3";
   const int stop_at = GetParam();
   w.ui.on_delay = [&](int) {
     if (static_cast<int>(w.ui.delays.size()) - 1 == stop_at) w.ctx.state.stop_requested = 1;
@@ -246,7 +246,7 @@ TEST_P(StopDuringProduct, WritesTheProductsMadeSoFar) {
   EXPECT_EQ(made.cards, cards);
   EXPECT_TRUE(made.stopped);
   EXPECT_TRUE(made.written);
-  EXPECT_EQ(w.ui.text("编辑框8").find(kFailed), std::string::npos);
+  EXPECT_EQ(w.ui.text(kLogBox).find(kFailed), std::string::npos);
 }
 
 // A page cut short never replaces the page that is there: the earlier page
@@ -254,7 +254,7 @@ TEST_P(StopDuringProduct, WritesTheProductsMadeSoFar) {
 TEST_P(StopDuringProduct, KeepsAnExistingPage) {
   PageWorld w;
   w.add_products(3);
-  w.ui.texts["编辑框7"] = "3";
+  w.ui.texts[kProductCountBox] = "3";
   const Text earlier = "<h1>kw</h1>1:A;2:B;3:C;<p>kw</p>\r\n";
   w.files.add_file("/run/单页生成/模板/T/kw.htm", earlier);
   const int stop_at = GetParam();
@@ -267,13 +267,13 @@ TEST_P(StopDuringProduct, KeepsAnExistingPage) {
   EXPECT_TRUE(made.stopped);
   EXPECT_TRUE(made.kept_existing);
   EXPECT_FALSE(made.written);
-  EXPECT_EQ(w.ui.text("编辑框8").find(kFailed), std::string::npos);
+  EXPECT_EQ(w.ui.text(kLogBox).find(kFailed), std::string::npos);
 }
 
 TEST(KeywordPage, StopDuringTheLastProductLeavesThePageWhole) {
   PageWorld w;
   w.add_products(2);
-  w.ui.texts["编辑框7"] = "2";
+  w.ui.texts[kProductCountBox] = "2";
   w.ui.on_delay = [&](int) {
     if (w.ui.delays.size() == 4) w.ctx.state.stop_requested = 1;
   };
@@ -298,10 +298,10 @@ class PageFile : public ::testing::TestWithParam<WriteCase> {};
 TEST_P(PageFile, IsWrittenInsideItsTemplateFolderOrReportedAsFailed) {
   PageWorld w;
   w.files.read_only.insert("/run/单页生成/模板/T/locked.htm");
-  w.ui.texts["编辑框2"] = GetParam().template_name;
-  w.ui.texts["编辑框4"] = "";
+  w.ui.texts[kTemplateNameBox] = GetParam().template_name;
+  w.ui.texts[kLoopBox] = "";
   w.ctx.state.current_keyword = GetParam().keyword;
-  w.ui.texts["编辑框7"] = "0";
+  w.ui.texts[kProductCountBox] = "0";
   const std::size_t files_before = w.files.files.size();
 
   build_keyword_page(w.ctx, editor_inputs(w.ui));
@@ -310,11 +310,11 @@ TEST_P(PageFile, IsWrittenInsideItsTemplateFolderOrReportedAsFailed) {
   if (GetParam().written.empty()) {
     EXPECT_EQ(w.files.files.size(), files_before);
     EXPECT_EQ(w.ui.delays, std::vector<int>{200});
-    EXPECT_EQ(w.ui.text("编辑框8"), kFailed);
+    EXPECT_EQ(w.ui.text(kLogBox), kFailed);
   } else {
     EXPECT_TRUE(w.files.has_file(GetParam().written));
     EXPECT_TRUE(w.ui.delays.empty());
-    EXPECT_EQ(w.ui.text("编辑框8"), "");
+    EXPECT_EQ(w.ui.text(kLogBox), "");
   }
 }
 

@@ -17,7 +17,7 @@ namespace {
 
 using Rows = std::vector<std::vector<Text>>;
 
-constexpr std::string_view kList = "超级列表框1";
+constexpr auto kList = kWorkingList;
 
 Rows collect(FakeWorld& w, std::string_view page) {
   collect_promotion_list(w.ctx, page);
@@ -34,7 +34,7 @@ class PromotionParse : public ::testing::TestWithParam<ParseCase> {};
 
 TEST_P(PromotionParse, FillsTheWorkingListFromThePage) {
   FakeWorld w;
-  w.ui.list_views[std::string(kList)].rows = {{"old", "row", "gone"}};
+  w.ui.list_views[kList].rows = {{"old", "row", "gone"}};
   EXPECT_EQ(collect(w, GetParam().page), GetParam().rows);
   EXPECT_EQ(w.ui.sleeps, std::vector<int>{200});
   EXPECT_TRUE(w.ui.delays.empty()) << "the parser must not let other commands run";
@@ -103,7 +103,7 @@ TEST(PromotionList, APageOverTheLimitIsCutWithALogLine) {
     ASSERT_EQ(rows.size(), kMaxPromotionEntries);
     EXPECT_EQ(rows.back(),
               (std::vector<Text>{number_to_text(static_cast<int>(kMaxPromotionEntries) - 1), "t", "m"}));
-    EXPECT_EQ(w.ui.texts["编辑框8"],
+    EXPECT_EQ(w.ui.texts[kLogBox],
               count > kMaxPromotionEntries ? "推广搜索结果超过10000个商品，只读取前10000个\r\n" : "");
   }
 }
@@ -150,7 +150,7 @@ TEST(PromotionList, HostilePageParsesAsFastAsAWellFormedOne) {
       const std::clock_t begin = std::clock();
       collect_promotion_list(w.ctx, page);
       best = std::min(best, static_cast<double>(std::clock() - begin) / CLOCKS_PER_SEC);
-      rows = w.ui.list_views[std::string(kList)].rows.size();
+      rows = w.ui.list_views[kList].rows.size();
     }
     return best;
   };

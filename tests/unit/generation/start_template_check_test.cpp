@@ -23,15 +23,15 @@ class TemplateAtStart : public ::testing::TestWithParam<StartCase> {};
 TEST_P(TemplateAtStart, BrokenTemplateStopsTheRunUnknownPlaceholderWarns) {
   FakeWorld w;
   w.files.add_file("/run/单页生成/模板/T/模板文件.htm", GetParam().template_text);
-  w.ui.list_boxes["列表框1"] = {{"T"}, 0};
-  w.ui.addresses["超文本浏览框1"] = Text(kLogin);
-  w.ui.texts["编辑框1"] = "a";
-  w.ui.texts["编辑框7"] = "1";
+  w.ui.list_boxes[kTemplateList] = {{"T"}, 0};
+  w.ui.addresses[kLoginViewer] = Text(kLogin);
+  w.ui.texts[kKeywordBox] = "a";
+  w.ui.texts[kProductCountBox] = "1";
   w.http.handler = [](const HttpRequest& r) { return FakeHttp::ok(r.url == kLogin ? "<a>退出</a>" : ""); };
 
   start_generation(w.ctx);
 
-  const Text log = w.ui.text("编辑框8");
+  const Text log = w.ui.text(kLogBox);
   EXPECT_EQ(log.substr(0, log.find("正在按")), "正在努力采集.......\r\n" + GetParam().log);
   ASSERT_FALSE(w.http.requests.empty());
   EXPECT_EQ(w.http.requests[0].url, kLogin);

@@ -179,11 +179,11 @@ class SiteFiles : public ::testing::Test {
     w.files.add_file(in_folder("a.htm"), "<p>a</p>" + page_record_line({2, {2026, 2, 3, 4, 5}}));
     w.ui.now = {2026, 3, 1, 12, 30};
   }
-  Text log() const { return w.ui.text("编辑框8"); }
+  Text log() const { return w.ui.text(kLogBox); }
 };
 
 TEST_F(SiteFiles, WritesTheIndexAndTheSitemapAndSaysSo) {
-  w.ui.texts["编辑框网站地址"] = "  http://shop.test  ";
+  w.ui.texts[kSiteAddressBox] = "  http://shop.test  ";
   write_site_files(w.ctx, "T", "htm");
   EXPECT_EQ(w.files.content(in_folder("index.htm")),
             index_page(list_site_pages(w.files, Text(kFolder), "htm"), "", w.ui.now));
@@ -203,7 +203,7 @@ TEST_F(SiteFiles, FollowsTheSuffixAndTheFolderIndexTemplate) {
 }
 
 TEST_F(SiteFiles, SaysWhatItCouldNotUse) {
-  w.ui.texts["编辑框网站地址"] = "www.shop.test";
+  w.ui.texts[kSiteAddressBox] = "www.shop.test";
   w.files.add_file(in_folder("索引模板.htm"), "<ul>[#关键词#]</ul>");
   write_site_files(w.ctx, "T", "htm");
   EXPECT_NE(w.files.content(in_folder("sitemap.xml")).find("<loc>a.htm</loc>"), std::string::npos);

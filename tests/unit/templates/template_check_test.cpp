@@ -77,14 +77,14 @@ class SelectedTemplate : public ::testing::Test {
   FakeWorld w;
   void select(const Text& name, std::string_view content) {
     w.files.add_file(text_concat("/run/单页生成/模板/", name, "/模板文件.htm"), content);
-    w.ui.list_boxes["列表框1"] = {{name}, 0};
+    w.ui.list_boxes[kTemplateList] = {{name}, 0};
   }
 };
 
 TEST_F(SelectedTemplate, LogsEachProblemAndWarningOnItsOwnLine) {
   select("T", "[#商品循环开始#][#商品价钱#]");
   EXPECT_FALSE(check_selected_template(w.ctx));
-  EXPECT_EQ(w.ui.text("编辑框8"),
+  EXPECT_EQ(w.ui.text(kLogBox),
             "模板有问题：缺少循环结束标记[#商品循环结束#]\r\n"
             "注意：模板里的[#商品价钱#]不是可用的占位符，会原样留在页面里\r\n");
   EXPECT_TRUE(w.http.requests.empty());
@@ -93,18 +93,18 @@ TEST_F(SelectedTemplate, LogsEachProblemAndWarningOnItsOwnLine) {
 TEST_F(SelectedTemplate, UnknownPlaceholderAloneLetsTheRunGoOn) {
   select("T", "[#商品循环开始#][#商品价钱#][#商品循环结束#]");
   EXPECT_TRUE(check_selected_template(w.ctx));
-  EXPECT_EQ(w.ui.text("编辑框8"), "注意：模板里的[#商品价钱#]不是可用的占位符，会原样留在页面里\r\n");
+  EXPECT_EQ(w.ui.text(kLogBox), "注意：模板里的[#商品价钱#]不是可用的占位符，会原样留在页面里\r\n");
 }
 
 TEST_F(SelectedTemplate, MissingFileOrNoSelectionIsAProblem) {
-  w.ui.list_boxes["列表框1"] = {{"Gone"}, 0};
+  w.ui.list_boxes[kTemplateList] = {{"Gone"}, 0};
   EXPECT_FALSE(check_selected_template(w.ctx));
-  EXPECT_EQ(w.ui.text("编辑框8"), "模板有问题：模板文件不存在或是空的\r\n");
+  EXPECT_EQ(w.ui.text(kLogBox), "模板有问题：模板文件不存在或是空的\r\n");
 
-  w.ui.texts["编辑框8"] = "";
-  w.ui.list_boxes["列表框1"] = {};
+  w.ui.texts[kLogBox] = "";
+  w.ui.list_boxes[kTemplateList] = {};
   EXPECT_FALSE(check_selected_template(w.ctx));
-  EXPECT_EQ(w.ui.text("编辑框8"), "模板有问题：没有选择单页模板\r\n");
+  EXPECT_EQ(w.ui.text(kLogBox), "模板有问题：没有选择单页模板\r\n");
 }
 
 }  // namespace

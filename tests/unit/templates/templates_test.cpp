@@ -26,9 +26,13 @@ class Templates : public ::testing::Test {
   }
   void scan_and_select(int index) {
     scan_templates(w.ctx);
-    w.ui.list_select("列表框1", index);
+    w.ui.list_select(kTemplateList, index);
   }
-  Text field(int n) const { return w.ui.text(text_concat("编辑框", number_to_text(n))); }
+  // Editor field n: 2 the name, 3 the head, 4 the loop code, 5 the tail.
+  Text field(int n) const {
+    const TextControl fields[] = {kTemplateNameBox, kHeadBox, kLoopBox, kTailBox};
+    return w.ui.text(fields[n - 2]);
+  }
 };
 
 TEST_F(Templates, ScanListsFoldersOnlyInByteOrderAndSelectsTheFirst) {
@@ -37,7 +41,7 @@ TEST_F(Templates, ScanListsFoldersOnlyInByteOrderAndSelectsTheFirst) {
   w.files.add_folder(text_concat(kStore, "Alpha"));
   w.files.add_file(text_concat(kStore, "readme.txt"), "x");
   scan_templates(w.ctx);
-  const auto& box = w.ui.list_boxes["列表框1"];
+  const auto& box = w.ui.list_boxes[kTemplateList];
   EXPECT_EQ(box.items, (std::vector<Text>{"Alpha", "高贵大气"}));
   EXPECT_EQ(box.selected, 0);
   EXPECT_EQ(field(2), "");  // selecting item 0 loads nothing
@@ -45,8 +49,8 @@ TEST_F(Templates, ScanListsFoldersOnlyInByteOrderAndSelectsTheFirst) {
 
 TEST_F(Templates, ScanOfAMissingStoreLeavesTheListEmpty) {
   scan_templates(w.ctx);
-  EXPECT_TRUE(w.ui.list_boxes["列表框1"].items.empty());
-  EXPECT_EQ(w.ui.list_selected("列表框1"), -1);
+  EXPECT_TRUE(w.ui.list_boxes[kTemplateList].items.empty());
+  EXPECT_EQ(w.ui.list_selected(kTemplateList), -1);
 }
 
 TEST_F(Templates, PresenceTestsIgnoreFoldersOfTheFilesName) {
@@ -85,7 +89,7 @@ TEST_F(Templates, LoadSplitsHeadLoopAndTail) {
   };
   for (const auto& c : cases) {
     add_template("t", c.file);
-    w.ui.list_clear("列表框1");
+    w.ui.list_clear(kTemplateList);
     scan_and_select(0);
     load_template_into_editor(w.ctx);
     EXPECT_EQ(field(2), "t");
@@ -143,7 +147,7 @@ class TemplateRoundTrip : public Templates {
   // returns the file's bytes after the save.
   Text load_and_save(const Text& content) {
     add_template("t", content);
-    w.ui.list_clear("列表框1");
+    w.ui.list_clear(kTemplateList);
     scan_and_select(0);
     load_template_into_editor(w.ctx);
     save_template(w.ctx);
@@ -177,16 +181,16 @@ TEST_F(Templates, SaveUnderANewNameCreatesItsFolderAndRescans) {
   add_template("b", "x");
   w.files.add_file(text_concat(kStore, "b/效果预览.htm"), "preview");
   scan_and_select(0);
-  w.ui.set_text("编辑框2", "新模板");
-  w.ui.set_text("编辑框3", "H");
-  w.ui.set_text("编辑框4", "");
-  w.ui.set_text("编辑框5", "T");
+  w.ui.set_text(kTemplateNameBox, "新模板");
+  w.ui.set_text(kHeadBox, "H");
+  w.ui.set_text(kLoopBox, "");
+  w.ui.set_text(kTailBox, "T");
   save_template(w.ctx);
   EXPECT_EQ(w.files.content(text_concat(kStore, "新模板/模板文件.htm")),
             "H[#商品循环开始#][#商品循环结束#]T");
-  EXPECT_EQ(w.ui.list_boxes["列表框1"].items, (std::vector<Text>{"b", "新模板"}));
+  EXPECT_EQ(w.ui.list_boxes[kTemplateList].items, (std::vector<Text>{"b", "新模板"}));
   // The list selects the saved template, so that the next run uses it.
-  EXPECT_EQ(w.ui.list_selected("列表框1"), 1);
+  EXPECT_EQ(w.ui.list_selected(kTemplateList), 1);
   EXPECT_EQ(field(3), "H");
   EXPECT_EQ(w.files.content(text_concat(kStore, "b/效果预览.htm")), "preview");
 }
@@ -201,7 +205,7 @@ TEST_F(Templates, SaveRefusesNamesThatLeaveTheStore) {
   for (const Text& name : names) {
     SCOPED_TRACE(name);
     w.ui.messages.clear();
-    w.ui.set_text("编辑框2", name);
+    w.ui.set_text(kTemplateNameBox, name);
     const int writes = w.files.writes;
     save_template(w.ctx);
     EXPECT_EQ(w.files.writes, writes);
@@ -216,7 +220,7 @@ TEST_F(Templates, SaveAcceptsNamesWhoseTrailByteLooksLikeASeparator) {
   w.files.add_folder("/run/单页生成/模板");
   for (const Text& name : {Text("\xB1\x5C"), Text("\x80"), Text("高贵大气")}) {
     SCOPED_TRACE(name);
-    w.ui.set_text("编辑框2", name);
+    w.ui.set_text(kTemplateNameBox, name);
     save_template(w.ctx);
     EXPECT_TRUE(w.files.has_file(text_concat(kStore, name, "/模板文件.htm")));
     EXPECT_EQ(w.ui.messages.back(), "保存模板成功");
@@ -228,7 +232,7 @@ TEST_F(Templates, AFailedSaveKeepsTheOldTemplate) {
   add_template("a", original);
   scan_and_select(0);
   load_template_into_editor(w.ctx);
-  w.ui.set_text("编辑框4", "new loop");
+  w.ui.set_text(kLoopBox, "new loop");
   w.files.read_only.insert(w.files.normalise(text_concat(kStore, "a/模板文件.htm")));
   save_template(w.ctx);
   EXPECT_EQ(w.files.content(text_concat(kStore, "a/模板文件.htm")), original);
@@ -238,7 +242,7 @@ TEST_F(Templates, AFailedSaveKeepsTheOldTemplate) {
 
 TEST_F(Templates, AFailedWriteIsNotReportedAsSuccess) {
   // No templates folder: the folder cannot be created, the write fails.
-  w.ui.set_text("编辑框2", "a");
+  w.ui.set_text(kTemplateNameBox, "a");
   save_template(w.ctx);
   ASSERT_EQ(w.ui.messages.size(), 1u);
   EXPECT_EQ(w.ui.messages[0],
@@ -251,7 +255,7 @@ TEST_F(Templates, NewTemplateEmptiesTheFieldsOnly) {
   load_template_into_editor(w.ctx);
   new_template(w.ctx);
   for (int n = 2; n <= 5; ++n) EXPECT_EQ(field(n), "");
-  EXPECT_EQ(w.ui.list_selected("列表框1"), 0);
+  EXPECT_EQ(w.ui.list_selected(kTemplateList), 0);
 }
 
 TEST_F(Templates, PageCommandsLoadOrExplain) {
@@ -259,24 +263,24 @@ TEST_F(Templates, PageCommandsLoadOrExplain) {
   scan_and_select(0);
 
   show_template_editor(w.ctx);
-  EXPECT_EQ(w.ui.page("选择夹2"), 1);
+  EXPECT_EQ(w.ui.page(kInnerPages), 1);
   EXPECT_EQ(field(4), "L");
 
   // No preview page: the editor's template with sample products, the page
   // switched, the fields kept.
   w.files.add_folder("/tmp/pagloom");
-  w.ui.set_text("编辑框4", "edited");
+  w.ui.set_text(kLoopBox, "edited");
   show_preview(w.ctx);
-  EXPECT_EQ(w.ui.page("选择夹2"), 3);
+  EXPECT_EQ(w.ui.page(kInnerPages), 3);
   EXPECT_EQ(field(4), "edited");
   EXPECT_TRUE(w.ui.messages.empty());
-  EXPECT_EQ(w.ui.current_address("超文本浏览框2"), "/tmp/pagloom/模板预览.htm");
+  EXPECT_EQ(w.ui.current_address(kPreviewViewer), "/tmp/pagloom/模板预览.htm");
   EXPECT_EQ(w.files.content("/tmp/pagloom/模板预览.htm"), "HeditededitededitedT");
 
   // Switching pages keeps the edits.
   w.files.add_file(text_concat(kStore, "a/效果预览.htm"), "p");
   show_preview(w.ctx);
-  EXPECT_EQ(w.ui.current_address("超文本浏览框2"), "/run/单页生成/模板/a/效果预览.htm");
+  EXPECT_EQ(w.ui.current_address(kPreviewViewer), "/run/单页生成/模板/a/效果预览.htm");
   EXPECT_EQ(field(4), "edited");
   show_template_editor(w.ctx);
   EXPECT_EQ(field(4), "edited");
@@ -303,14 +307,14 @@ TEST_P(UnsavedEdits, AreSavedDroppedOrKept) {
   w.files.add_file(text_concat(kStore, "b/模板文件.htm"), "[#商品循环开始#]B[#商品循环结束#]");
   scan_templates(w.ctx);
   load_template_into_editor(w.ctx);
-  w.ui.set_text("编辑框4", "edited");
-  w.ui.list_select("列表框1", 1);  // the user picks b, for select_template
+  w.ui.set_text(kLoopBox, "edited");
+  w.ui.list_select(kTemplateList, 1);  // the user picks b, for select_template
   w.ui.choices = {c.choice};
   c.command(w.ctx);
   EXPECT_EQ(w.ui.questions, std::vector<Text>{"模板有未保存的修改，要保存吗？"});
-  EXPECT_EQ(w.ui.text("编辑框4"), c.loop_after);
+  EXPECT_EQ(w.ui.text(kLoopBox), c.loop_after);
   EXPECT_EQ(w.files.content(text_concat(kStore, "a/模板文件.htm")), c.file_a);
-  EXPECT_EQ(w.ui.list_selected("列表框1"), c.selected);
+  EXPECT_EQ(w.ui.list_selected(kTemplateList), c.selected);
 }
 
 const Text kOldA = "H[#商品循环开始#]L[#商品循环结束#]T";
@@ -336,7 +340,7 @@ TEST_F(Templates, SavingOverAnotherTemplateAsksFirst) {
   add_template("b", "B[#商品循环开始#]L[#商品循环结束#]");
   scan_and_select(0);
   load_template_into_editor(w.ctx);
-  w.ui.set_text("编辑框2", "b");
+  w.ui.set_text(kTemplateNameBox, "b");
   w.ui.choices = {1};  // 取消
   save_template(w.ctx);
   EXPECT_EQ(w.files.content(text_concat(kStore, "b/模板文件.htm")), "B[#商品循环开始#]L[#商品循环结束#]");
@@ -345,7 +349,7 @@ TEST_F(Templates, SavingOverAnotherTemplateAsksFirst) {
   w.ui.choices = {0};  // 替换
   save_template(w.ctx);
   EXPECT_EQ(w.files.content(text_concat(kStore, "b/模板文件.htm")), "A[#商品循环开始#]L[#商品循环结束#]");
-  EXPECT_EQ(w.ui.list_selected("列表框1"), 1);
+  EXPECT_EQ(w.ui.list_selected(kTemplateList), 1);
   // Saving the template the editor holds again asks nothing.
   save_template(w.ctx);
   EXPECT_EQ(w.ui.questions.size(), 2u);
@@ -358,32 +362,32 @@ TEST_F(Templates, ATakenBackChoiceKeepsTheListSelection) {
   add_template("b", "B[#商品循环开始#]L[#商品循环结束#]");
   add_template("c", "C[#商品循环开始#]L[#商品循环结束#]");
   scan_templates(w.ctx);
-  w.ui.list_select("列表框1", 1);  // the user picks b
+  w.ui.list_select(kTemplateList, 1);  // the user picks b
   select_template(w.ctx);
   new_template(w.ctx);
-  w.ui.set_text("编辑框2", "新模板");
-  w.ui.list_select("列表框1", 2);  // then c, with a new template half made
-  w.ui.choices = {2};              // 取消
+  w.ui.set_text(kTemplateNameBox, "新模板");
+  w.ui.list_select(kTemplateList, 2);  // then c, with a new template half made
+  w.ui.choices = {2};                  // 取消
   select_template(w.ctx);
-  EXPECT_EQ(w.ui.list_selected("列表框1"), 1);
+  EXPECT_EQ(w.ui.list_selected(kTemplateList), 1);
   EXPECT_EQ(field(2), "新模板");
 
   w.files.read_only.insert(w.files.normalise(text_concat(kStore, "b/模板文件.htm")));
-  w.ui.set_text("编辑框2", "b");
-  w.ui.list_select("列表框1", 2);
+  w.ui.set_text(kTemplateNameBox, "b");
+  w.ui.list_select(kTemplateList, 2);
   w.ui.choices = {0, 0};  // 保存, then 替换: the write fails
   select_template(w.ctx);
   EXPECT_EQ(w.files.content(text_concat(kStore, "b/模板文件.htm")), "B[#商品循环开始#]L[#商品循环结束#]");
-  EXPECT_EQ(w.ui.list_selected("列表框1"), 1);
+  EXPECT_EQ(w.ui.list_selected(kTemplateList), 1);
   EXPECT_EQ(field(2), "b");
 }
 
 TEST_F(Templates, EditorCommandExplainsAMissingTemplateFile) {
   w.files.add_folder(text_concat(kStore, "a"));
   scan_and_select(0);
-  w.ui.set_text("编辑框3", "kept");
+  w.ui.set_text(kHeadBox, "kept");
   show_template_editor(w.ctx);
-  EXPECT_EQ(w.ui.page("选择夹2"), 1);
+  EXPECT_EQ(w.ui.page(kInnerPages), 1);
   EXPECT_EQ(field(3), "kept");
   ASSERT_EQ(w.ui.messages.size(), 1u);
   EXPECT_EQ(w.ui.messages[0],
@@ -405,23 +409,23 @@ TEST_F(Templates, PreviewWithoutAPreviewPageShowsTheSampleOrSaysWhyNot) {
   EXPECT_EQ(w.files.content(sample),
             "<h1>示例关键词</h1><li>示例商品一 纯棉圆领短袖T恤</li><li>示例商品二 保温杯 500毫升</li>"
             "<li>示例商品三 无线蓝牙耳机</li><p>2026-07-08 09:10</p>");
-  EXPECT_EQ(w.ui.navigations["超文本浏览框2"], std::vector<Text>{sample});
+  EXPECT_EQ(w.ui.navigations[kPreviewViewer], std::vector<Text>{sample});
   EXPECT_TRUE(w.ui.messages.empty());
 
   // Selecting a template without a preview page shows its sample, never the missing file.
-  w.ui.list_select("列表框1", 1);
+  w.ui.list_select(kTemplateList, 1);
   select_template(w.ctx);
-  EXPECT_EQ(w.ui.navigations["超文本浏览框2"], std::vector<Text>{sample});  // nothing to show
+  EXPECT_EQ(w.ui.navigations[kPreviewViewer], std::vector<Text>{sample});  // nothing to show
   new_template(w.ctx);
   show_preview(w.ctx);
   EXPECT_EQ(w.ui.messages,
             std::vector<Text>{"没有可以预览的模板：请先选择模板，或在“模板制作”里做好模板再预览。"});
 
-  w.ui.set_text("编辑框4", "<li>[#商品排名#]</li>");
+  w.ui.set_text(kLoopBox, "<li>[#商品排名#]</li>");
   w.files.temporary = "";
   show_preview(w.ctx);
   EXPECT_EQ(w.ui.messages.back(), "无法生成模板预览：临时文件写入失败。");
-  EXPECT_EQ(w.ui.navigations["超文本浏览框2"].size(), 1u);
+  EXPECT_EQ(w.ui.navigations[kPreviewViewer].size(), 1u);
 }
 
 TEST(SamplePreview, FillsEveryPlaceholderOfThreeProducts) {
@@ -468,12 +472,12 @@ TEST_F(Templates, UserSelectionShowsThePreviewAndLoads) {
   add_template("b", "4[#商品循环开始#]5[#商品循环结束#]6");
   w.files.add_file(text_concat(kStore, "b/效果预览.htm"), "p");
   scan_and_select(1);
-  const int page_before = w.ui.page("选择夹2");
+  const int page_before = w.ui.page(kInnerPages);
   select_template(w.ctx);
-  EXPECT_EQ(w.ui.current_address("超文本浏览框2"), "/run/单页生成/模板/b/效果预览.htm");
+  EXPECT_EQ(w.ui.current_address(kPreviewViewer), "/run/单页生成/模板/b/效果预览.htm");
   EXPECT_EQ(field(2), "b");
   EXPECT_EQ(field(3), "4");
-  EXPECT_EQ(w.ui.page("选择夹2"), page_before);
+  EXPECT_EQ(w.ui.page(kInnerPages), page_before);
 }
 
 TEST(OpenTemplateFolder, OpensTheSelectedFolderOrNamesTheMissingOne) {
@@ -492,7 +496,7 @@ TEST(OpenTemplateFolder, OpensTheSelectedFolderOrNamesTheMissingOne) {
       {"selected",
        [&](FakeWorld& w) {
          two_templates(w);
-         w.ui.list_select("列表框1", 1);
+         w.ui.list_select(kTemplateList, 1);
        },
        {"/run/单页生成/模板/高贵大气"},
        {}},

@@ -59,9 +59,9 @@ class VerificationWait : public ::testing::Test {
   int sends = 0;
 
   void SetUp() override {
-    w.ui.pages["选择夹1"] = kConversionTab;
-    w.ui.pages["选择夹2"] = kLogPage;
-    w.ui.addresses["超文本浏览框1"] = kMember;
+    w.ui.pages[kTopTabs] = kConversionTab;
+    w.ui.pages[kInnerPages] = kLogPage;
+    w.ui.addresses[kLoginViewer] = kMember;
     w.http.handler = [this](const HttpRequest& r) {
       ++sends;
       HttpResponse response = FakeHttp::ok(blocked ? "<div id=\"nc_1_n1z\"></div>" : "the page");
@@ -84,8 +84,8 @@ TEST_F(VerificationWait, ShowsThePageRetriesEveryFiveSecondsAndGoesOnOnceSolved)
   long long solved_at = 0;
   w.ui.on_delay = [&](int) {
     if (page_while_waiting < 0) {
-      page_while_waiting = w.ui.page("选择夹2");
-      tab_while_waiting = w.ui.page("选择夹1");
+      page_while_waiting = w.ui.page(kInnerPages);
+      tab_while_waiting = w.ui.page(kTopTabs);
     }
     // Solved during the second pause.
     if (sends == 2 && blocked) {
@@ -100,12 +100,12 @@ TEST_F(VerificationWait, ShowsThePageRetriesEveryFiveSecondsAndGoesOnOnceSolved)
   EXPECT_EQ(std::string(response.body.begin(), response.body.end()), "the page");
   EXPECT_EQ(sends, 3);
   for (const HttpRequest& r : w.http.requests) EXPECT_EQ(r.url, kSearch);
-  EXPECT_EQ(w.ui.text("编辑框8"), text_concat(kAsk, kPassed));
-  EXPECT_EQ(w.ui.navigations["超文本浏览框1"], (std::vector<Text>{kPunish, kMember}));
+  EXPECT_EQ(w.ui.text(kLogBox), text_concat(kAsk, kPassed));
+  EXPECT_EQ(w.ui.navigations[kLoginViewer], (std::vector<Text>{kPunish, kMember}));
   EXPECT_EQ(page_while_waiting, kLoginPage);
   EXPECT_EQ(tab_while_waiting, kGenerationTab);
-  EXPECT_EQ(w.ui.page("选择夹2"), kLogPage);
-  EXPECT_EQ(w.ui.page("选择夹1"), kConversionTab);
+  EXPECT_EQ(w.ui.page(kInnerPages), kLogPage);
+  EXPECT_EQ(w.ui.page(kTopTabs), kConversionTab);
   EXPECT_EQ(w.ctx.state.verification, VerificationEnd::None);
   // Two pauses of 5 s, each made of short delays.
   EXPECT_GE(w.ui.clock_ms - start, 2 * kVerificationRetryMs);
@@ -125,10 +125,10 @@ TEST_F(VerificationWait, AStopEndsTheWaitWithoutAnotherRequest) {
   EXPECT_EQ(sends, 2);  // the first try and the one after the first pause
   EXPECT_LT(w.ui.clock_ms - start, 40 * 201 + 1);
   EXPECT_EQ(w.ctx.state.verification, VerificationEnd::Stopped);
-  EXPECT_EQ(w.ui.text("编辑框8"), Text(kAsk));
+  EXPECT_EQ(w.ui.text(kLogBox), Text(kAsk));
   // Put back, so that the login probe requests the member centre again.
-  EXPECT_EQ(w.ui.current_address("超文本浏览框1"), kMember);
-  EXPECT_EQ(w.ui.page("选择夹2"), kLogPage);
+  EXPECT_EQ(w.ui.current_address(kLoginViewer), kMember);
+  EXPECT_EQ(w.ui.page(kInnerPages), kLogPage);
 }
 
 TEST_F(VerificationWait, GivesUpAfterTenMinutes) {
@@ -137,11 +137,11 @@ TEST_F(VerificationWait, GivesUpAfterTenMinutes) {
   EXPECT_FALSE(response.received);
   EXPECT_EQ(w.ctx.state.verification, VerificationEnd::TimedOut);
   EXPECT_EQ(w.ctx.state.stop_requested, 1);
-  EXPECT_EQ(w.ui.text("编辑框8"), text_concat(kAsk, kTimedOut));
+  EXPECT_EQ(w.ui.text(kLogBox), text_concat(kAsk, kTimedOut));
   EXPECT_GE(w.ui.clock_ms - start, kVerificationWaitMs);
   EXPECT_LT(w.ui.clock_ms - start, kVerificationWaitMs + 2 * kVerificationRetryMs);
   EXPECT_EQ(sends, 1 + kVerificationWaitMs / kVerificationRetryMs);
-  EXPECT_EQ(w.ui.current_address("超文本浏览框1"), kMember);
+  EXPECT_EQ(w.ui.current_address(kLoginViewer), kMember);
 }
 
 TEST_F(VerificationWait, AnOrdinaryAnswerPassesAtOnce) {
@@ -150,7 +150,7 @@ TEST_F(VerificationWait, AnOrdinaryAnswerPassesAtOnce) {
   EXPECT_TRUE(response.complete);
   EXPECT_EQ(sends, 1);
   EXPECT_TRUE(w.ui.delays.empty());
-  EXPECT_TRUE(w.ui.text("编辑框8").empty());
+  EXPECT_TRUE(w.ui.text(kLogBox).empty());
 }
 
 // Every request kind of a job goes through the wait; the login probe does
@@ -173,7 +173,7 @@ TEST_F(VerificationWait, AppliesToEveryRequestOfAJobButTheLoginProbe) {
 
   blocked = true;
   const std::size_t delays = w.ui.delays.size();
-  EXPECT_FALSE(probe_login(w.ctx, "超文本浏览框1"));
+  EXPECT_FALSE(probe_login(w.ctx, kLoginViewer));
   EXPECT_EQ(sends, 7);
   EXPECT_EQ(w.ui.delays.size(), delays);
 }
@@ -188,7 +188,7 @@ TEST_F(VerificationWait, AJudgedAnswerNamesAWaitThatEndedWithoutOne) {
   EXPECT_FALSE(download_answer(w.ctx, "http://service.test/export?nid=1").failed());
 
   blocked = true;
-  const LoginProbe probe = probe_login_state(w.ctx, "超文本浏览框1");
+  const LoginProbe probe = probe_login_state(w.ctx, kLoginViewer);
   EXPECT_EQ(probe.state, LoginState::Unknown);
   EXPECT_EQ(probe.failure, "淘宝要求安全验证");
 

@@ -66,7 +66,7 @@ TEST(Web, AnAnswerOverItsLimitGivesNothingAndIsLogged) {
   EXPECT_EQ(w.http.requests[0].max_body_bytes, std::size_t{16} << 20);
   EXPECT_EQ(w.http.requests[1].max_body_bytes, std::size_t{32} << 20);
   EXPECT_EQ(w.http.requests[2].max_body_bytes, std::size_t{16} << 20);
-  EXPECT_EQ(w.ui.texts["编辑框8"],
+  EXPECT_EQ(w.ui.texts[kLogBox],
             "网址http://market.test/search?q=a的回答超过16MB，已停止读取\r\n"
             "网址http://service.test/export.xls的回答超过32MB，已停止读取\r\n"
             "网址http://s.test/x的回答超过16MB，已停止读取\r\n");
@@ -102,7 +102,7 @@ TEST(Web, AnswersAreJudgedAndNamed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakeWorld w;
-    w.ui.addresses["超文本浏览框1"] = "http://member.test/";
+    w.ui.addresses[kLoginViewer] = "http://member.test/";
     w.http.handler = [&c](const HttpRequest&) {
       HttpResponse r;
       r.received = c.received;
@@ -114,12 +114,12 @@ TEST(Web, AnswersAreJudgedAndNamed) {
     };
     EXPECT_EQ(fetch_answer(w.ctx, "http://market.test/search", "POST").failure, c.failure);
     EXPECT_EQ(download_answer(w.ctx, "http://service.test/export.xls").failure, c.failure);
-    const LoginProbe probe = probe_login_state(w.ctx, "超文本浏览框1");
+    const LoginProbe probe = probe_login_state(w.ctx, kLoginViewer);
     EXPECT_EQ(probe.state, c.login);
     EXPECT_EQ(probe.failure, c.login == LoginState::Unknown ? c.failure : "");
   }
   FakeWorld w;
-  EXPECT_EQ(probe_login_state(w.ctx, "超文本浏览框1").state, LoginState::LoggedOut);  // never navigated
+  EXPECT_EQ(probe_login_state(w.ctx, kLoginViewer).state, LoginState::LoggedOut);  // never navigated
   EXPECT_TRUE(w.http.requests.empty());
 }
 
