@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRadioButton>
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -58,6 +57,32 @@ QString copied_rows(const QTreeWidget* list) {
   }
   return out;
 }
+
+// What each button runs when clicked.
+struct ButtonCommand {
+  Button button;
+  void (*command)(Context&);
+};
+constexpr ButtonCommand kButtonCommands[] = {
+    {kInstructionsRadio, show_instructions_page},
+    {kPreviewRadio, show_preview},
+    {kEditorRadio, show_template_editor},
+    {kLogRadio, show_log_page},
+    {kLoginButton, open_login_page},
+    {kStopButton, request_stop},
+    {kStatusStopButton, request_stop},
+    {kReloadTemplateButton, reload_template},
+    {kNewTemplateButton, new_template},
+    {kSaveTemplateButton, save_template},
+    {kOpenFolderButton, open_template_folder},
+    {kStartButton, start_generation},
+    {kRefreshPagesButton, refresh_pages},
+    {kConvertSingleButton, convert_single},
+    {kConvertBatchButton, convert_batch},
+    {kRetryButton, retry_failed_links},
+    {kImportLinksButton, import_link_file},
+    {kSaveLinksButton, save_converted_links},
+};
 
 }  // namespace
 
@@ -137,62 +162,42 @@ void MainWindow::build_controls() {
   }
 
   placement_->start();
-
-  findChild<QLineEdit*>(QStringLiteral("编辑框7"))->installEventFilter(new DigitsAndMinusFilter(this));
 }
 
 void MainWindow::connect_commands() {
-  const auto on_click = [this](const char* name, void (*command)(Context&)) {
-    auto* button = findChild<QAbstractButton*>(QString::fromUtf8(name));
-    connect(button, &QAbstractButton::clicked, this, [this, command] { run_command(command); });
-  };
-  on_click("单选框1", show_instructions_page);
-  on_click("单选框4", show_log_page);
-  on_click("按钮2", open_login_page);
-  on_click("按钮5", request_stop);
-  on_click("按钮停止", request_stop);
+  for (const auto& [button, command] : kButtonCommands) {
+    connect(ui_->resolved(button), &QAbstractButton::clicked, this,
+            [this, command] { run_command(command); });
+  }
   // A job stops at its next check, after the request under way: the button
   // shows meanwhile that the stop was taken. The next job enables it again.
-  auto* stop = findChild<QAbstractButton*>(QStringLiteral("按钮停止"));
+  QAbstractButton* stop = ui_->resolved(kStatusStopButton);
   connect(stop, &QAbstractButton::clicked, this, [this, stop] {
     if (context_->state.job) stop->setEnabled(false);
   });
-  on_click("单选框2", show_preview);
-  on_click("单选框3", show_template_editor);
-  on_click("按钮4", reload_template);
-  on_click("按钮6", new_template);
-  on_click("按钮3", save_template);
-  on_click("按钮11", open_template_folder);
-  on_click("按钮1", start_generation);
-  on_click("按钮更新页面", refresh_pages);
-  on_click("按钮7", convert_single);
-  on_click("按钮8", convert_batch);
-  on_click("按钮重试", retry_failed_links);
-  on_click("按钮9", import_link_file);
-  on_click("按钮10", save_converted_links);
-
   for (const Hyperlink link : {kDownloadLink, kTutorialLink, kLinkRulesLink}) {
     dynamic_cast<LinkLabel&>(*ui_->resolved(link)).on_click = [this, link] {
       run_command([link](Context& ctx) { open_hyperlink(ctx, link); });
     };
   }
+  ui_->resolved(kProductCountBox)->installEventFilter(new DigitsAndMinusFilter(this));
 
-  auto* top_tabs = findChild<QTabWidget*>(QStringLiteral("选择夹1"));
+  auto* top_tabs = qobject_cast<QTabWidget*>(ui_->resolved(kTopTabs));
   connect(top_tabs, &QTabWidget::currentChanged, this, [this] {
     if (!ui_->changing_controls()) run_command(refresh_member_centre);
   });
 
   // Enter in the single conversion's box converts, as 按钮7 does; the
   // result box is read-only and 按钮复制 copies it.
-  auto* single_link = findChild<QLineEdit*>(QStringLiteral("编辑框6"));
+  QLineEdit* single_link = ui_->resolved(kSingleLinkBox);
   connect(single_link, &QLineEdit::returnPressed, this, [this] { run_command(convert_single); });
-  auto* single_result = findChild<QLineEdit*>(QStringLiteral("编辑框10"));
+  QLineEdit* single_result = ui_->resolved(kSingleResultBox);
   single_result->setReadOnly(true);
-  connect(findChild<QAbstractButton*>(QStringLiteral("按钮复制")), &QAbstractButton::clicked, this,
+  connect(ui_->resolved(kCopyResultButton), &QAbstractButton::clicked, this,
           [single_result] { QGuiApplication::clipboard()->setText(single_result->text()); });
 
   // Ctrl+C on the converted list copies its selected rows.
-  auto* converted = findChild<QTreeWidget*>(QStringLiteral("超级列表框3"));
+  QTreeWidget* converted = ui_->resolved(kConvertedList);
   auto* copy = new QAction(converted);
   copy->setShortcut(QKeySequence::Copy);
   copy->setShortcutContext(Qt::WidgetShortcut);
@@ -203,14 +208,14 @@ void MainWindow::connect_commands() {
   // The radio buttons mark the inner page shown, whichever command showed it
   // (a generation run shows the log page); the login and result pages have
   // none, and then none is ticked.
-  auto* inner_pages = findChild<QStackedWidget*>(QStringLiteral("选择夹2"));
+  auto* inner_pages = qobject_cast<QStackedWidget*>(ui_->resolved(kInnerPages));
   connect(inner_pages, &QStackedWidget::currentChanged, this, [this](int page) {
-    const std::pair<int, const char*> radios[] = {{kInstructionsPage, "单选框1"},
-                                                  {kPreviewPage, "单选框2"},
-                                                  {kEditorPage, "单选框3"},
-                                                  {kLogPage, "单选框4"}};
-    for (const auto& [shows, name] : radios) {
-      auto* radio = findChild<QRadioButton*>(QString::fromUtf8(name));
+    const std::pair<int, Button> radios[] = {{kInstructionsPage, kInstructionsRadio},
+                                             {kPreviewPage, kPreviewRadio},
+                                             {kEditorPage, kEditorRadio},
+                                             {kLogPage, kLogRadio}};
+    for (const auto& [shows, role] : radios) {
+      QAbstractButton* radio = ui_->resolved(role);
       radio->setAutoExclusive(false);  // else the ticked one cannot be cleared
       radio->setChecked(shows == page);
       radio->setAutoExclusive(true);
@@ -218,7 +223,7 @@ void MainWindow::connect_commands() {
   });
 
   // A selection by the user, not one made through Controls (scan_templates).
-  auto* templates = findChild<QListWidget*>(QStringLiteral("列表框1"));
+  QListWidget* templates = ui_->resolved(kTemplateList);
   connect(templates, &QListWidget::itemSelectionChanged, this, [this, templates] {
     if (ui_->changing_controls() || templates->selectedItems().isEmpty()) return;
     run_command(select_template);
@@ -252,7 +257,7 @@ void MainWindow::job_began(JobKind kind) {
   locks_->lock(kind);
   // The locks are in place: the job's waits may take clicks from now on.
   set_waits_take_input(true);
-  findChild<QAbstractButton*>(QStringLiteral("按钮停止"))->setEnabled(true);
+  ui_->resolved(kStatusStopButton)->setEnabled(true);
   Q_EMIT jobBegan(kind);
 }
 
