@@ -138,6 +138,25 @@ class ClicksDuringJobsTest : public QObject {
     s_.mock().clear_log();
   }
 
+  // Makes the slow requests of a prepared job answer late.
+  void make_slow(Job job) {
+    if (job == Job::Run) s_.mock().set_fault(MockServices::kPromotionPath, MockFault::Slow);
+    if (job == Job::RunProbe || job == Job::BatchProbe) {
+      s_.mock().set_fault(MockServices::kMemberCentrePath, MockFault::Slow);
+      s_.controls().set_text(pagloom::kLoginButton, g("登陆阿里妈妈"));
+      s_.controls().set_enabled(pagloom::kLoginButton, true);
+    }
+    if (job == Job::Batch) {
+      // Slow short links: each answers after kSlowAnswerMs.
+      QStringList slow;
+      for (const QString& link : links_)
+        slow << QString(link).replace(QStringLiteral("/h.R"),
+                                      QStringLiteral("/h.D%1R").arg(pagloom::testing::kSlowAnswerMs));
+      const pagloom::ReportList list = pagloom::kLinkList;
+      for (int r = 0; r < slow.size(); ++r) s_.controls().set_cell(list, r, 0, g(slow[r]));
+    }
+  }
+
   // The slow path of a job: its every request answers late.
   static QByteArray slow_path(Job job) {
     switch (job) {
@@ -299,21 +318,7 @@ class ClicksDuringJobsTest : public QObject {
     QFETCH(QString, arg);
 
     E2E_DO(prepare(job));
-    if (job == Job::Run) s_.mock().set_fault(MockServices::kPromotionPath, MockFault::Slow);
-    if (job == Job::RunProbe || job == Job::BatchProbe) {
-      s_.mock().set_fault(MockServices::kMemberCentrePath, MockFault::Slow);
-      s_.controls().set_text(pagloom::kLoginButton, g("登陆阿里妈妈"));
-      s_.controls().set_enabled(pagloom::kLoginButton, true);
-    }
-    if (job == Job::Batch) {
-      // Slow short links: each answers after kSlowAnswerMs.
-      QStringList slow;
-      for (const QString& link : links_)
-        slow << QString(link).replace(QStringLiteral("/h.R"),
-                                      QStringLiteral("/h.D%1R").arg(pagloom::testing::kSlowAnswerMs));
-      const pagloom::ReportList list = pagloom::kLinkList;
-      for (int r = 0; r < slow.size(); ++r) s_.controls().set_cell(list, r, 0, g(slow[r]));
-    }
+    make_slow(job);
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
 
     Delivery delivery;
@@ -454,12 +459,24 @@ class ClicksDuringJobsTest : public QObject {
           static_cast<int>(steps.size()), longest_wait_ms, static_cast<int>(s_.messages.size()));
   }
 
-  // Closing the window while a run's request is under way (last: the window
-  // stays closed): the question comes at once, its 是 stops the run after
-  // that request, and the window closes once the run has returned.
+  // Closing the window while a job's request is under way: the question
+  // comes at once, its 是 stops the job after that request, and the window
+  // closes once the job has returned (and is shown again for the next row).
+  void close_duringASlowRequest_asksThenClosesAfterTheJob_data() {
+    QTest::addColumn<Job>("job");
+    QTest::addColumn<QString>("question");
+    QTest::newRow("run") << Job::Run << QStringLiteral("正在生成页面，确定要停止并退出吗？");
+    QTest::newRow("batch") << Job::Batch << QStringLiteral("正在转换链接，确定要停止并退出吗？");
+  }
   void close_duringASlowRequest_asksThenClosesAfterTheJob() {
-    E2E_DO(prepare(Job::Run));
-    s_.mock().set_fault(MockServices::kPromotionPath, MockFault::Slow);
+    QFETCH(Job, job);
+    QFETCH(QString, question);
+    if (!s_.window().isVisible()) {
+      s_.window().show();
+      QVERIFY(QTest::qWaitForWindowExposed(&s_.window()));
+    }
+    E2E_DO(prepare(job));
+    make_slow(job);
     pagloom::MessageBoxes::clear_questions();
     pagloom::MessageBoxes::queue_choice(0);  // 是
     bool posted = false, asked_in_job = false, open_after_answer = false;
@@ -473,23 +490,30 @@ class ClicksDuringJobsTest : public QObject {
         }
         return;
       }
-      if (!s_.ctx().state.job || requests_to(MockServices::kPromotionPath) < 1) return;
+      if (!s_.ctx().state.job || requests_to(slow_path(job)) < 1) return;
       using Wsi = QWindowSystemInterface;
       Wsi::handleCloseEvent<Wsi::AsynchronousDelivery>(s_.window().windowHandle());
       posted = true;
     });
     watch.start();
-    E2E_DO(start(Job::Run));
+    E2E_DO(start(job));
     watch.stop();
 
     QVERIFY(posted);
     QVERIFY(asked_in_job);
     QVERIFY(open_after_answer);
-    QCOMPARE(pagloom::MessageBoxes::questions(),
-             QStringList{QStringLiteral("正在生成页面，确定要停止并退出吗？")});
+    QCOMPARE(pagloom::MessageBoxes::questions(), QStringList{question});
     QVERIFY(!s_.window().isVisible());
-    QVERIFY(u(s_.controls().text(pagloom::kLogBox)).endsWith(QStringLiteral("已停止生成。\r\n")));
-    QCOMPARE(requests_to(MockServices::kPromotionPath), 1);
+    QCOMPARE(requests_to(slow_path(job)), 1);
+    if (job == Job::Run) {
+      QVERIFY(u(s_.controls().text(pagloom::kLogBox)).endsWith(QStringLiteral("已停止生成。\r\n")));
+    } else {
+      QVERIFY(s_.mock().requests_to(MockServices::kExportPath).empty());
+      for (int r = 0; r < links_.size(); ++r)
+        QCOMPARE(u(s_.controls().cell(pagloom::kLinkList, r, 2)), QStringLiteral("已停止"));
+      // What the stopped batch had to say went with the window.
+      QCOMPARE(s_.messages, QStringList());
+    }
     QVERIFY(!QApplication::activeModalWidget());
   }
 };
