@@ -24,6 +24,7 @@
 #include "ports/controls.h"
 
 using pagloom::e2e::g;
+using pagloom::e2e::post_click_at;
 using pagloom::e2e::u;
 using pagloom::testing::MockFault;
 using pagloom::testing::MockServices;
@@ -47,19 +48,6 @@ enum class Effect {
   Locked,     // the last step's control is disabled during the job (were it
               // not, the click goes through and must leave no box open)
 };
-
-// A press and a release as the window system delivers them: queued, and run
-// by the next event loop that takes the user's input.
-void post_click_at(QWidget* widget, QPoint at) {
-  QWindow* window = widget->window()->windowHandle();
-  const QPointF local = widget->mapTo(widget->window(), at);
-  const QPointF global = window->mapToGlobal(local.toPoint());
-  using Wsi = QWindowSystemInterface;
-  Wsi::handleMouseEvent<Wsi::AsynchronousDelivery>(window, local, global, Qt::LeftButton, Qt::LeftButton,
-                                                   QEvent::MouseButtonPress);
-  Wsi::handleMouseEvent<Wsi::AsynchronousDelivery>(window, local, global, Qt::NoButton, Qt::LeftButton,
-                                                   QEvent::MouseButtonRelease);
-}
 
 void post_key(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QString& text) {
   QWindow* window = widget->window()->windowHandle();
@@ -113,21 +101,10 @@ class ClicksDuringJobsTest : public QObject {
 
   void prepare(Job job) {
     if (is_run(job)) {
-      s_.controls().set_page(pagloom::kTopTabs, 0);
-      s_.controls().set_text(pagloom::kKeywordBox, g(kKeyword));
-      s_.controls().set_text(pagloom::kProductCountBox, g("1"));
-      s_.controls().set_combo_index(pagloom::kSortOrderBox, 0);
-      s_.controls().list_select(pagloom::kTemplateList, 0);
+      s_.set_run_inputs({QString::fromUtf8(kKeyword)}, 1);
       QFile::remove(page_path());
     } else {
-      s_.controls().set_page(pagloom::kTopTabs, 1);
-      const pagloom::ReportList list = pagloom::kLinkList;
-      s_.controls().rows_clear(list);
-      for (const QString& link : links_) {
-        const int row = s_.controls().insert_row(list);
-        s_.controls().set_cell(list, row, 0, g(link));
-        s_.controls().set_cell(list, row, 1, g(QStringLiteral("商品%1").arg(row)));
-      }
+      s_.set_links(links_);
     }
     s_.controls().set_text(pagloom::kLogBox, {});
     // The keys go to the focus of the active window.

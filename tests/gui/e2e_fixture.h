@@ -3,6 +3,7 @@
 // with the dialogs answered through their seams.
 #pragma once
 
+#include <qpa/qwindowsysteminterface.h>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineView>
+#include <QWindow>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -83,6 +85,23 @@ inline TemplateParts split_template(const QByteArray& file) {
   return {file.left(s), file.mid(s + start.size(), e - s - start.size()), file.mid(e + end.size())};
 }
 
+// A press and a release as the window system delivers them: queued, and run
+// by the next event loop that takes the user's input. (QTest's clicks are
+// delivered at once, past any loop, so they cannot show a loop that holds
+// input back.)
+inline void post_click_at(QWidget* widget, QPoint at) {
+  QWindow* window = widget->window()->windowHandle();
+  const QPointF local = widget->mapTo(widget->window(), at);
+  const QPointF global = window->mapToGlobal(local.toPoint());
+  using Wsi = QWindowSystemInterface;
+  Wsi::handleMouseEvent<Wsi::AsynchronousDelivery>(window, local, global, Qt::LeftButton, Qt::LeftButton,
+                                                   QEvent::MouseButtonPress);
+  Wsi::handleMouseEvent<Wsi::AsynchronousDelivery>(window, local, global, Qt::NoButton, Qt::LeftButton,
+                                                   QEvent::MouseButtonRelease);
+}
+
+inline void post_click(QWidget* widget) { post_click_at(widget, widget->rect().center()); }
+
 // One mock, one run folder and one window for a test binary.
 class Session {
  public:
@@ -136,6 +155,28 @@ class Session {
   MainWindow& window() { return *window_; }
   Context& ctx() { return window_->context(); }
   Controls& controls() { return window_->context().controls; }
+
+  // The run's inputs on the generation tab, which is shown.
+  void set_run_inputs(const QStringList& keywords, int count) {
+    controls().set_page(pagloom::kTopTabs, 0);
+    controls().set_text(pagloom::kKeywordBox, g(keywords.join(QStringLiteral("\r\n"))));
+    controls().set_text(pagloom::kProductCountBox, g(QString::number(count)));
+    controls().set_combo_index(pagloom::kSortOrderBox, 0);
+    controls().list_select(pagloom::kTemplateList, 0);
+  }
+
+  // The links of the conversion tab, which is shown, each titled 商品<row>.
+  void set_links(const QStringList& links) {
+    controls().set_page(pagloom::kTopTabs, 1);
+    const pagloom::ReportList list = pagloom::kLinkList;
+    controls().rows_clear(list);
+    for (const QString& link : links) {
+      const int row = controls().insert_row(list);
+      controls().set_cell(list, row, 0, g(link));
+      controls().set_cell(list, row, 1, g(QStringLiteral("商品%1").arg(row)));
+    }
+  }
+
   Clock& clock() { return window_->context().clock; }
   Dialogs& dialogs() { return window_->context().dialogs; }
   // Whether the control named `name` (UTF-8) is enabled.

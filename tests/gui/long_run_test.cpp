@@ -6,40 +6,24 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <qpa/qwindowsysteminterface.h>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
-#include <QWindow>
 #include <algorithm>
 #include <functional>
 
 #include "e2e_fixture.h"
 
 using pagloom::e2e::g;
+using pagloom::e2e::post_click;
 using pagloom::e2e::u;
 using pagloom::testing::mock_products;
 using pagloom::testing::MockServices;
 
 namespace {
-
-// A click as the window system delivers one: queued, and run by whatever
-// event loop runs next if that loop takes the user's input. (QTest's clicks
-// are delivered at once, past any loop, so they cannot show a loop that
-// holds input back.)
-void post_click(QWidget* widget) {
-  QWindow* window = widget->window()->windowHandle();
-  const QPointF local = widget->mapTo(widget->window(), widget->rect().center());
-  const QPointF global = window->mapToGlobal(local.toPoint());
-  using Wsi = QWindowSystemInterface;
-  Wsi::handleMouseEvent<Wsi::AsynchronousDelivery>(window, local, global, Qt::LeftButton, Qt::LeftButton,
-                                                   QEvent::MouseButtonPress);
-  Wsi::handleMouseEvent<Wsi::AsynchronousDelivery>(window, local, global, Qt::NoButton, Qt::LeftButton,
-                                                   QEvent::MouseButtonRelease);
-}
 
 // The time the calling thread has spent runnable but waiting for a CPU, in
 // ns: the second field of its schedstat. -1 where the kernel keeps none.
@@ -122,27 +106,6 @@ class LongRunTest : public QObject {
  private:
   pagloom::e2e::Session s_;
 
-  // The run's inputs on the generation tab, which is shown.
-  void set_run_inputs(const QStringList& keywords, int count) {
-    s_.controls().set_page(pagloom::kTopTabs, 0);
-    s_.controls().set_text(pagloom::kKeywordBox, g(keywords.join(QStringLiteral("\r\n"))));
-    s_.controls().set_text(pagloom::kProductCountBox, g(QString::number(count)));
-    s_.controls().set_combo_index(pagloom::kSortOrderBox, 0);
-    s_.controls().list_select(pagloom::kTemplateList, 0);
-  }
-
-  // The links of the conversion tab, which is shown.
-  void set_links(const QStringList& links) {
-    s_.controls().set_page(pagloom::kTopTabs, 1);
-    const pagloom::ReportList list = pagloom::kLinkList;
-    s_.controls().rows_clear(list);
-    for (const QString& link : links) {
-      const int row = s_.controls().insert_row(list);
-      s_.controls().set_cell(list, row, 0, g(link));
-      s_.controls().set_cell(list, row, 1, g(QStringLiteral("商品%1").arg(row)));
-    }
-  }
-
   // Clicks a button as a user does and returns once its command has returned.
   void click(const char* name) {
     E2E_FIND(button, QPushButton, s_.window(), name);
@@ -184,7 +147,7 @@ class LongRunTest : public QObject {
     QCOMPARE(stop->text(), QStringLiteral("停止"));
     const QStringList keywords = {QStringLiteral("连衣裙"), QStringLiteral("运动鞋"),
                                   QStringLiteral("保温杯")};
-    set_run_inputs(keywords, 2);
+    s_.set_run_inputs(keywords, 2);
     const QString known_point = QStringLiteral("开始搜寻") +
                                 mock_products(keywords[1], QStringLiteral("_totalnum"))[0].title +
                                 QStringLiteral("的信息\r\n");
@@ -231,7 +194,7 @@ class LongRunTest : public QObject {
     QStringList links;
     for (int i = 0; i < 5; ++i)
       links << s_.mock().url(QStringLiteral("/h.D400R52081325%1").arg(i, 4, 10, QLatin1Char('0')));
-    set_links(links);
+    s_.set_links(links);
     bool clicked = false;
     QString label_at_click;
     QTimer watch;
@@ -265,32 +228,36 @@ class LongRunTest : public QObject {
   // at once, not when the request returns, and the button shows it: the
   // batch ends after that request, the next link is never requested.
   void stopButton_takesAClickDuringASlowRequest() {
-    set_links({s_.mock().url(QStringLiteral("/h.D1500R520813250001")),
-               s_.mock().url(QStringLiteral("/h.D1500R520813250002"))});
+    s_.set_links({s_.mock().url(QStringLiteral("/h.D1500R520813250001")),
+                  s_.mock().url(QStringLiteral("/h.D1500R520813250002"))});
+    E2E_FIND(stop, QPushButton, s_.window(), "按钮停止");
     QElapsedTimer since_click;
     qint64 taken_after_ms = -1;
-    bool disabled_when_taken = false;
+    bool stop_seen = false, disabled_when_taken = false;
+    // Right after the button's own command, which runs first.
+    const QMetaObject::Connection taken = connect(stop, &QPushButton::clicked, this, [&] {
+      taken_after_ms = since_click.elapsed();
+      stop_seen = s_.ctx().state.stop_requested != 0;
+      disabled_when_taken = !stop->isEnabled();
+    });
     QTimer watch;
     watch.setInterval(5);
     connect(&watch, &QTimer::timeout, &watch, [&] {
-      if (since_click.isValid()) {
-        if (taken_after_ms < 0 && s_.ctx().state.stop_requested != 0) {
-          taken_after_ms = since_click.elapsed();
-          disabled_when_taken = !s_.enabled("按钮停止");
-        }
-        return;
-      }
-      auto* stop = s_.window().findChild<QPushButton*>(QStringLiteral("按钮停止"));
-      if (requests_starting("/h.D") < 1 || !stop || !stop->isVisible()) return;
+      if (since_click.isValid() || requests_starting("/h.D") < 1 || !stop->isVisible()) return;
       post_click(stop);
       since_click.start();
     });
     watch.start();
     E2E_DO(click("按钮8"));
     watch.stop();
+    disconnect(taken);
 
+    // The request takes 1.5 s. A wait that held the click back would let it
+    // through only after the batch, when the button is hidden, and never.
     QVERIFY(since_click.isValid());
-    QVERIFY2(taken_after_ms >= 0 && taken_after_ms < 100, qPrintable(QString::number(taken_after_ms)));
+    qInfo("click taken %lld ms after it was queued", taken_after_ms);
+    QVERIFY2(taken_after_ms >= 0 && taken_after_ms < 1000, qPrintable(QString::number(taken_after_ms)));
+    QVERIFY(stop_seen);
     QVERIFY(disabled_when_taken);
     QCOMPARE(requests_starting("/h.D"), 1);
     QVERIFY(s_.mock().requests_to(MockServices::kExportPath).empty());
@@ -310,7 +277,7 @@ class LongRunTest : public QObject {
   // 100 ms is measured again, up to three times in all, and the shortest of
   // its longest gaps is what must stay under 100 ms.
   void window_staysAliveDuringARunAndABatch() {
-    set_run_inputs({QStringLiteral("连衣裙"), QStringLiteral("运动鞋")}, 2);
+    s_.set_run_inputs({QStringLiteral("连衣裙"), QStringLiteral("运动鞋")}, 2);
     // The end of the log, and of the status label, when a gap ended.
     const auto where = [this] {
       const QString log = u(s_.controls().text(pagloom::kLogBox));
@@ -348,7 +315,7 @@ class LongRunTest : public QObject {
     QString batch_where;
     for (int attempt = 0; attempt < kTries && (attempt == 0 || batch_gap >= 100); ++attempt) {
       if (attempt > 0) qInfo("batch: %.1f ms at %s; measured again", batch_gap, qPrintable(batch_where));
-      E2E_DO(set_links(links));
+      E2E_DO(s_.set_links(links));
       s_.mock().clear_log();
       const TickGaps gaps(where);
       E2E_DO(click("按钮8"));
