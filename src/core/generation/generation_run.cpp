@@ -115,126 +115,135 @@ RunEnd wait_for_login(Context& ctx) {
   }
 }
 
+// How a step of a keyword pass ended: on to the next step, the keyword begun
+// anew after a new login (the session ended), or the pass over with `end`.
+struct Step {
+  enum Kind { Next, Again, Over } kind = Next;
+  RunEnd end = RunEnd::Finished;
+};
+constexpr Step kNext{Step::Next};
+constexpr Step kAgain{Step::Again};
+constexpr Step over(RunEnd end) { return {Step::Over, end}; }
+
+// The keyword ends without a page: the log says why.
+Step keyword_failed(Context& ctx, Tally& tally, std::string_view why) {
+  ctx.controls.append(kLogBox, text_concat(why, "，未生成页面\r\n"));
+  ++tally.failed;
+  return over(RunEnd::Finished);
+}
+
+// The promotion search of `keyword`, into the working product list. Next
+// once it holds at least one product.
+Step search_products(Context& ctx, const RunInputs& run, const Text& keyword, Tally& tally,
+                     RunProgress& progress) {
+  const int sort_order = run.sort_order;
+  progress.stage = KeywordStage::Searching;
+  progress.products = run.page.product_count;
+  progress.products_done = 0;
+  show_run_progress(ctx, progress);
+  if (stop_seen(ctx)) return over(RunEnd::Stopped);
+  const WebAnswer answer = fetch_answer(
+      ctx,
+      text_concat(ctx.endpoints.service_host, kSearchPath, kSortKeys[static_cast<std::size_t>(sort_order)],
+                  kSearchQuery, percent_encode_query_value(keyword), kSearchTail),
+      "POST");
+  if (ctx.state.verification == VerificationEnd::TimedOut) return over(RunEnd::TimedOut);
+  const Text page = bytes_to_text(answer.body);
+  ctx.clock.delay(200);
+  ctx.controls.append(
+      kLogBox, text_concat("正在", ctx.controls.combo_item(kSortOrderBox, sort_order), "搜寻。。。\r\n"));
+  if (stop_seen(ctx)) return over(RunEnd::Stopped);
+  // A search that failed says nothing of the keyword's products.
+  if (answer.failed())
+    return keyword_failed(ctx, tally, text_concat("推广商品搜索失败（", answer.failure, "）"));
+
+  collect_promotion_list(ctx, page);
+  ctx.clock.delay(500);
+  ctx.controls.append(kLogBox, "搜寻完毕\r\n");
+
+  const int found = product_rows(ctx);
+  if (found == 0) {
+    // No product at all: the keyword has none, or the search met the
+    // login page because the session has ended.
+    if (stop_seen(ctx)) return over(RunEnd::Stopped);
+    const LoginProbe login = check_login(ctx);
+    if (login.state == LoginState::Unknown)
+      return keyword_failed(ctx, tally, text_concat("无法确认阿里妈妈登录状态（", login.failure, "）"));
+    if (login.state == LoginState::LoggedOut) return kAgain;
+    // Logged in, yet a login form came back: the search is broken.
+    if (looks_like_login_page(page)) return keyword_failed(ctx, tally, "推广商品搜索失败（返回了登录页面）");
+    ctx.controls.append(kLogBox, text_concat("没有找到关键词\"", keyword, "\"的商品，未生成页面\r\n"));
+    return over(RunEnd::Finished);
+  }
+  const int wanted = run.page.product_count;
+  if (found < wanted) {
+    ctx.controls.append(kLogBox, text_concat("只找到", number_to_text(found), "个商品，少于商品数量",
+                                             number_to_text(wanted), "\r\n"));
+  }
+  progress.stage = KeywordStage::Listed;
+  progress.products = std::min(found, wanted);
+  show_run_progress(ctx, progress);
+  return kNext;
+}
+
+// The page of `keyword` from the listed products, and its end line.
+Step make_keyword_page(Context& ctx, const RunInputs& run, const Text& keyword, Tally& tally,
+                       RunProgress& progress) {
+  ctx.state.current_keyword = keyword;
+  ctx.clock.delay(200);
+  ctx.clock.delay(500);
+  ctx.controls.append(kLogBox, "开始搜寻单个宝贝信息。。。。\r\n");
+  ctx.clock.delay(200);
+  if (stop_seen(ctx)) return over(RunEnd::Stopped);
+
+  progress.stage = KeywordStage::LookingUp;
+  show_run_progress(ctx, progress);
+  const KeywordPageResult made = build_keyword_page(ctx, run.page, [&ctx, &progress](int done) {
+    progress.products_done = done;
+    show_run_progress(ctx, progress);
+  });
+  if (made.timed_out) return over(RunEnd::TimedOut);
+  // The affiliate export met the login page: the same way back as a search
+  // that did, and the keyword is made again.
+  if (made.session_lost) return kAgain;
+  if (!made.failure.empty()) return keyword_failed(ctx, tally, made.failure);
+  if (made.written) {
+    ++tally.pages;
+    ++progress.pages;
+  }
+  const Text file = page_file_name(ctx.state.current_keyword, ctx.state.page_suffix);
+  if (made.kept_existing) {
+    ctx.controls.append(kLogBox, text_concat("关键词\"", file, "\"已停止，原有的页面没有替换\r\n"));
+    return over(RunEnd::Stopped);
+  }
+  if (made.stopped) {
+    ctx.controls.append(kLogBox, text_concat("关键词\"", file, "\"已停止，只生成了",
+                                             number_to_text(made.cards), "个商品\r\n"));
+    return over(RunEnd::Stopped);
+  }
+  ctx.clock.delay(100);
+  ctx.controls.append(kLogBox, text_concat("生成关键词\"", file, "\"完毕\r\n"));
+  return over(RunEnd::Finished);
+}
+
 // One keyword, from its promotion search to its end line. The stop flag is
-// checked before every request. A search that came back logged out writes
-// nothing and is made again once the user has logged in anew.
+// checked before every request. A search or an export that came back logged
+// out writes nothing: once the user has logged in anew the keyword is made
+// again, a few times at most.
 RunEnd run_keyword(Context& ctx, const RunInputs& run, const Text& keyword, Tally& tally,
                    RunProgress& progress) {
-  const int sort_order = run.sort_order;
-  // How often the keyword was begun anew after a new login.
-  int redone = 0;
-  // The session has ended: waits for a new login, then the keyword is made
-  // again, a few times at most.
-  const auto after_new_login = [&]() -> RunEnd {
+  for (int redone = 0;; ++redone) {
+    Step step = search_products(ctx, run, keyword, tally, progress);
+    if (step.kind == Step::Next) step = make_keyword_page(ctx, run, keyword, tally, progress);
+    if (step.kind == Step::Over) return step.end;
     if (redone == kMaxRedone) {
       ctx.controls.append(kLogBox,
                           text_concat("关键词\"", keyword, "\"重新登录后已重做", number_to_text(kMaxRedone),
                                       "次，登录仍然失效，生成已停止。\r\n"));
       return RunEnd::TimedOut;
     }
-    ++redone;
-    return wait_for_login(ctx);
-  };
-  // The keyword ends without a page: the log says why.
-  const auto failed = [&](std::string_view why) {
-    ctx.controls.append(kLogBox, text_concat(why, "，未生成页面\r\n"));
-    ++tally.failed;
-    return RunEnd::Finished;
-  };
-  for (;;) {
-    progress.stage = KeywordStage::Searching;
-    progress.products = run.page.product_count;
-    progress.products_done = 0;
-    show_run_progress(ctx, progress);
-    if (stop_seen(ctx)) return RunEnd::Stopped;
-    const WebAnswer answer = fetch_answer(
-        ctx,
-        text_concat(ctx.endpoints.service_host, kSearchPath, kSortKeys[static_cast<std::size_t>(sort_order)],
-                    kSearchQuery, percent_encode_query_value(keyword), kSearchTail),
-        "POST");
-    if (ctx.state.verification == VerificationEnd::TimedOut) return RunEnd::TimedOut;
-    const Text page = bytes_to_text(answer.body);
-    ctx.clock.delay(200);
-    ctx.controls.append(
-        kLogBox, text_concat("正在", ctx.controls.combo_item(kSortOrderBox, sort_order), "搜寻。。。\r\n"));
-    if (stop_seen(ctx)) return RunEnd::Stopped;
-    // A search that failed says nothing of the keyword's products.
-    if (answer.failed()) return failed(text_concat("推广商品搜索失败（", answer.failure, "）"));
-
-    collect_promotion_list(ctx, page);
-    ctx.clock.delay(500);
-    ctx.controls.append(kLogBox, "搜寻完毕\r\n");
-
-    const int found = product_rows(ctx);
-    if (found == 0) {
-      // No product at all: the keyword has none, or the search met the
-      // login page because the session has ended.
-      if (stop_seen(ctx)) return RunEnd::Stopped;
-      const LoginProbe login = check_login(ctx);
-      if (login.state == LoginState::Unknown)
-        return failed(text_concat("无法确认阿里妈妈登录状态（", login.failure, "）"));
-      if (login.state == LoginState::LoggedIn) {
-        // Logged in, yet a login form came back: the search is broken.
-        if (looks_like_login_page(page)) return failed("推广商品搜索失败（返回了登录页面）");
-        ctx.controls.append(kLogBox, text_concat("没有找到关键词\"", keyword, "\"的商品，未生成页面\r\n"));
-        return RunEnd::Finished;
-      }
-      const RunEnd again = after_new_login();
-      if (again != RunEnd::Finished) return again;
-      continue;
-    }
-    const int wanted = run.page.product_count;
-    if (found < wanted) {
-      ctx.controls.append(kLogBox, text_concat("只找到", number_to_text(found), "个商品，少于商品数量",
-                                               number_to_text(wanted), "\r\n"));
-    }
-    progress.stage = KeywordStage::Listed;
-    progress.products = std::min(found, wanted);
-    show_run_progress(ctx, progress);
-
-    ctx.state.current_keyword = keyword;
-    ctx.clock.delay(200);
-    ctx.clock.delay(500);
-    ctx.controls.append(kLogBox, "开始搜寻单个宝贝信息。。。。\r\n");
-    ctx.clock.delay(200);
-    if (stop_seen(ctx)) return RunEnd::Stopped;
-
-    progress.stage = KeywordStage::LookingUp;
-    show_run_progress(ctx, progress);
-    const KeywordPageResult made = build_keyword_page(ctx, run.page, [&ctx, &progress](int done) {
-      progress.products_done = done;
-      show_run_progress(ctx, progress);
-    });
-    if (made.timed_out) return RunEnd::TimedOut;
-    if (made.session_lost) {
-      // The affiliate export met the login page: the same way back as a
-      // search that did, and the keyword is made again.
-      const RunEnd again = after_new_login();
-      if (again != RunEnd::Finished) return again;
-      continue;
-    }
-    if (!made.failure.empty()) return failed(made.failure);
-    if (made.written) {
-      ++tally.pages;
-      ++progress.pages;
-    }
-    if (made.kept_existing) {
-      ctx.controls.append(
-          kLogBox, text_concat("关键词\"", page_file_name(ctx.state.current_keyword, ctx.state.page_suffix),
-                               "\"已停止，原有的页面没有替换\r\n"));
-      return RunEnd::Stopped;
-    }
-    if (made.stopped) {
-      ctx.controls.append(
-          kLogBox, text_concat("关键词\"", page_file_name(ctx.state.current_keyword, ctx.state.page_suffix),
-                               "\"已停止，只生成了", number_to_text(made.cards), "个商品\r\n"));
-      return RunEnd::Stopped;
-    }
-    ctx.clock.delay(100);
-    ctx.controls.append(
-        kLogBox, text_concat("生成关键词\"", page_file_name(ctx.state.current_keyword, ctx.state.page_suffix),
-                             "\"完毕\r\n"));
-    return RunEnd::Finished;
+    const RunEnd waited = wait_for_login(ctx);
+    if (waited != RunEnd::Finished) return waited;
   }
 }
 
