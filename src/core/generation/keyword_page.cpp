@@ -105,16 +105,22 @@ std::optional<ProductDetails> cut_product_details(std::string_view page, std::st
 
 int product_count(const Context& ctx) { return text_to_count(product_count_text(ctx)); }
 
-KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs,
-                                     const std::function<void(int done)>& on_product) {
-  KeywordPageResult result;
-  const int products = std::min(inputs.product_count, product_rows(ctx));
-  // A product found on the marketplace; its block is made once the affiliate
-  // links of the whole page are known.
-  struct Card {
-    ProductRow product;
-    ProductDetails details;
-  };
+namespace {
+
+// A product found on the marketplace; its block is made once the affiliate
+// links of the whole page are known.
+struct Card {
+  ProductRow product;
+  ProductDetails details;
+};
+
+// Looks up the first `products` rows of the working product list on the
+// marketplace, in order, and gives those found. A stop or a verification
+// page met cuts the look-ups short (result.stopped); a search that failed
+// sets result.failure, and the cards then make no page.
+std::vector<Card> look_up_products(Context& ctx, int products,
+                                   const std::function<void(int done)>& on_product,
+                                   KeywordPageResult& result) {
   std::vector<Card> cards;
   for (int row = 0; row < products; ++row) {
     if (ctx.state.stop_requested != 0) {
@@ -140,7 +146,7 @@ KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs,
       // one it replaces: none is written.
       result.failure =
           text_concat("淘宝搜索失败（", answer.failed() ? answer.failure : Text("返回了登录页面"), "）");
-      return result;
+      return {};
     }
     const std::optional<ProductDetails> details = cut_product_details(page, product.item_id);
     ctx.clock.delay(200);
@@ -155,6 +161,38 @@ KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs,
     auto [row_fields, detail_fields] = safe_fields(ctx, product, *details);
     cards.push_back({std::move(row_fields), std::move(detail_fields)});
   }
+  return cards;
+}
+
+// The page of `cards`: the template's head, a block per card with its
+// affiliate links, the tail, and the record that tells the site's index
+// what the page holds. `made` is the time the page is made, the same in
+// every part of it.
+Text assemble_page(const Context& ctx, const PageInputs& inputs, const std::vector<Card>& cards,
+                   const AffiliateLinks& links, const LocalTime& made) {
+  // The keyword is the user's plain text: in a page it is HTML.
+  const Text keyword = html_escape(ctx.state.current_keyword);
+  const Text stamp = minute_stamp(made);
+  Text blocks;
+  for (std::size_t i = 0; i < cards.size(); ++i) {
+    blocks += product_block(inputs.loop_code, keyword, stamp, cards[i].product, cards[i].details,
+                            static_cast<int>(i) + 1, links);
+  }
+  const auto frame = [&](const Text& part) {
+    return text_replace(text_replace(part, kStampPlaceholder, stamp), "[#关键词#]", keyword);
+  };
+  return text_concat(frame(inputs.head), blocks, frame(inputs.tail),
+                     page_record_line({static_cast<int>(cards.size()), made}));
+}
+
+}  // namespace
+
+KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs,
+                                     const std::function<void(int done)>& on_product) {
+  KeywordPageResult result;
+  const int products = std::min(inputs.product_count, product_rows(ctx));
+  const std::vector<Card> cards = look_up_products(ctx, products, on_product, result);
+  if (!result.failure.empty()) return result;
   result.cards = static_cast<int>(cards.size());
   if (ctx.state.verification == VerificationEnd::TimedOut) {
     result.timed_out = true;
@@ -166,8 +204,6 @@ KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs,
     return result;
   }
 
-  // The keyword is the user's plain text: in a page it is HTML.
-  const Text keyword = html_escape(ctx.state.current_keyword);
   std::vector<Text> item_ids;
   for (const Card& card : cards) item_ids.push_back(card.product.item_id);
   const AffiliateLinks links = affiliate_links_for_page(ctx, inputs.loop_code, item_ids);
@@ -186,21 +222,8 @@ KeywordPageResult build_keyword_page(Context& ctx, const PageInputs& inputs,
     return result;
   }
 
-  // The time the page is made, the same in every part of it.
-  const LocalTime made = ctx.clock.local_time();
-  const Text stamp = minute_stamp(made);
-  Text blocks;
-  for (std::size_t i = 0; i < cards.size(); ++i) {
-    blocks += product_block(inputs.loop_code, keyword, stamp, cards[i].product, cards[i].details,
-                            static_cast<int>(i) + 1, links);
-  }
-  const auto frame = [&](const Text& part) {
-    return text_replace(text_replace(part, kStampPlaceholder, stamp), "[#关键词#]", keyword);
-  };
-  // The record at the end tells the site's index what the page holds.
-  const Text page =
-      text_concat(frame(inputs.head), blocks, frame(inputs.tail), page_record_line({result.cards, made}));
-  result.written = write_page(ctx, inputs.template_name, page);
+  result.written =
+      write_page(ctx, inputs.template_name, assemble_page(ctx, inputs, cards, links, ctx.clock.local_time()));
   if (!result.written) {
     ctx.clock.delay(200);
     ctx.controls.append(kLogBox, Text(kWriteFailed));
