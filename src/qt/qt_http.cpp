@@ -106,45 +106,14 @@ HttpBreak break_of(QNetworkReply::NetworkError error, bool received) {
   }
 }
 
-}  // namespace
-
-HttpResponse QtHttp::send(const HttpRequest& request) {
-  HttpResponse response;
-  // The address is wire-ready ASCII (wire_address): strict parsing keeps its
-  // escapes, GBK bytes included, exactly as they are.
-  const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(request.url), QUrl::StrictMode);
-  const QString scheme = url.scheme().toLower();
-  if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) return response;
-
-  QNetworkRequest qrequest(url);
-  qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-  if (request.max_redirects >= 0) qrequest.setMaximumRedirectsAllowed(request.max_redirects);
-  const QString user_agent =
-      request.user_agent.empty() ? default_user_agent_ : QString::fromStdString(request.user_agent);
-  if (!user_agent.isEmpty()) qrequest.setHeader(QNetworkRequest::UserAgentHeader, user_agent);
-  if (!accept_language_.isEmpty()) qrequest.setRawHeader("Accept-Language", accept_language_);
-  for (const auto& [name, value] : request.headers)
-    qrequest.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
-  if (request.bypass_cache) {
-    qrequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    qrequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-  }
-
-  QNetworkAccessManager& manager = request.no_proxy ? *direct_manager_ : *manager_;
-  const QByteArray verb = QByteArray::fromStdString(request.method);
-  // A GET goes without a body; any other method carries one, even empty, so
-  // that a "post" announces "Content-Length: 0" as servers expect.
-  const bool bodiless = request.body.empty() && (verb.compare("get", Qt::CaseInsensitive) == 0 ||
-                                                 verb.compare("head", Qt::CaseInsensitive) == 0);
-  QNetworkReply* reply =
-      bodiless ? manager.sendCustomRequest(qrequest, verb)
-               : manager.sendCustomRequest(qrequest, verb, QByteArray::fromStdString(request.body));
-
-  // The body is collected as it arrives, so that bytes received before a
-  // reset or the deadline are kept (an aborted reply drops its buffer).
+// The bytes of `reply` as they arrive, until it has finished or `deadline_ms`
+// has passed. The body is collected as it arrives, so that bytes received
+// before a reset or the deadline are kept (an aborted reply drops its
+// buffer). Over `limit` bytes (-1: none) the transfer is aborted and
+// `over_limit` set.
+QByteArray receive(QNetworkReply* reply, qint64 limit, int deadline_ms, bool& over_limit,
+                   bool& deadline_passed) {
   QByteArray body;
-  bool over_limit = false;
-  const qint64 limit = request.max_body_bytes > 0 ? static_cast<qint64>(request.max_body_bytes) : -1;
   if (limit >= 0) {
     // Qt's own buffer is bounded too, so that a fast server cannot fill
     // memory ahead of the reads below.
@@ -168,7 +137,6 @@ HttpResponse QtHttp::send(const HttpRequest& request) {
       reply->abort();
     }
   });
-  bool deadline_passed = false;
   if (!reply->isFinished()) {
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -182,7 +150,7 @@ HttpResponse QtHttp::send(const HttpRequest& request) {
       deadline_passed = true;
       reply->abort();
     });
-    deadline.start(deadline_ms_);
+    deadline.start(deadline_ms);
     // The window repaints meanwhile; during a job a click runs at once.
     loop.exec(wait_events());
   }
@@ -191,7 +159,12 @@ HttpResponse QtHttp::send(const HttpRequest& request) {
     body.truncate(limit);
     over_limit = true;
   }
+  return body;
+}
 
+// The response of a finished `reply` whose body is `body`.
+HttpResponse judge(QNetworkReply* reply, const QByteArray& body, bool over_limit, bool deadline_passed) {
+  HttpResponse response;
   response.body.assign(body.begin(), body.end());
   const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
   response.status = status.isValid() ? status.toInt() : 0;
@@ -219,8 +192,49 @@ HttpResponse QtHttp::send(const HttpRequest& request) {
       response.broke = HttpBreak::Incomplete;
   }
   response.final_url = reply->url().toEncoded().toStdString();  // after the redirects followed
-  delete reply;
   return response;
+}
+
+}  // namespace
+
+QNetworkRequest QtHttp::network_request(const QUrl& url, const HttpRequest& request) const {
+  QNetworkRequest qrequest(url);
+  qrequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  if (request.max_redirects >= 0) qrequest.setMaximumRedirectsAllowed(request.max_redirects);
+  const QString user_agent =
+      request.user_agent.empty() ? default_user_agent_ : QString::fromStdString(request.user_agent);
+  if (!user_agent.isEmpty()) qrequest.setHeader(QNetworkRequest::UserAgentHeader, user_agent);
+  if (!accept_language_.isEmpty()) qrequest.setRawHeader("Accept-Language", accept_language_);
+  for (const auto& [name, value] : request.headers)
+    qrequest.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
+  if (request.bypass_cache) {
+    qrequest.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    qrequest.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+  }
+  return qrequest;
+}
+
+HttpResponse QtHttp::send(const HttpRequest& request) {
+  // The address is wire-ready ASCII (wire_address): strict parsing keeps its
+  // escapes, GBK bytes included, exactly as they are.
+  const QUrl url = QUrl::fromEncoded(QByteArray::fromStdString(request.url), QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || url.host().isEmpty() || (scheme != u"http" && scheme != u"https")) return {};
+
+  QNetworkAccessManager& manager = request.no_proxy ? *direct_manager_ : *manager_;
+  const QNetworkRequest qrequest = network_request(url, request);
+  const QByteArray verb = QByteArray::fromStdString(request.method);
+  // A GET goes without a body; any other method carries one, even empty, so
+  // that a "post" announces "Content-Length: 0" as servers expect.
+  const bool bodiless = request.body.empty() && (verb.compare("get", Qt::CaseInsensitive) == 0 ||
+                                                 verb.compare("head", Qt::CaseInsensitive) == 0);
+  const std::unique_ptr<QNetworkReply> reply(
+      bodiless ? manager.sendCustomRequest(qrequest, verb)
+               : manager.sendCustomRequest(qrequest, verb, QByteArray::fromStdString(request.body)));
+  bool over_limit = false, deadline_passed = false;
+  const qint64 limit = request.max_body_bytes > 0 ? static_cast<qint64>(request.max_body_bytes) : -1;
+  const QByteArray body = receive(reply.get(), limit, deadline_ms_, over_limit, deadline_passed);
+  return judge(reply.get(), body, over_limit, deadline_passed);
 }
 
 }  // namespace pagloom

@@ -10,6 +10,8 @@
 #include "ports/http.h"
 
 class QNetworkAccessManager;
+class QNetworkRequest;
+class QUrl;
 class QWebEngineProfile;
 
 namespace pagloom {
@@ -34,6 +36,10 @@ class QtHttp final : public Http {
   HttpResponse send(const HttpRequest& request) override;
 
  private:
+  // The request to send for `request` to `url`: its headers, the browser's
+  // user agent and language, the redirect and cache policies.
+  [[nodiscard]] QNetworkRequest network_request(const QUrl& url, const HttpRequest& request) const;
+
   class SharedCookieJar;
 
   QString default_user_agent_;
