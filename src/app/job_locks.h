@@ -7,18 +7,30 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <vector>
 
+#include "ports/controls.h"
 #include "ports/jobs.h"
 
 namespace pagloom {
 
+class WindowUi;
+
 class JobLocks final {
  public:
-  explicit JobLocks(QWidget& window) : window_(window) {}
+  explicit JobLocks(const WindowUi& ui) : ui_(ui) {}
 
-  // The objectNames (UTF-8) of the controls a job of `kind` locks.
-  [[nodiscard]] static std::vector<const char*> locked_controls(JobKind kind);
+  // The controls every job locks: the commands that start a job, the
+  // template commands, which load, replace or ask about the template, and
+  // saving the converted links, which reads the lists a conversion fills and
+  // asks for a file. A question or a file dialog is modal: opened from a
+  // click that runs during one of the job's requests, it would hold the job
+  // beneath it until closed.
+  static constexpr std::array<AnyControl, 11> kLocked = {
+      kStartButton,       kRefreshPagesButton, kConvertSingleButton, kConvertBatchButton,
+      kRetryButton,       kImportLinksButton,  kTemplateList,        kReloadTemplateButton,
+      kNewTemplateButton, kSaveTemplateButton, kSaveLinksButton};
   // The tooltip a locked control shows while a job of `kind` runs.
   [[nodiscard]] static QString reason(JobKind kind);
 
@@ -31,7 +43,7 @@ class JobLocks final {
     bool was_enabled;
     QString tooltip;
   };
-  QWidget& window_;
+  const WindowUi& ui_;
   std::vector<Locked> locked_;
 };
 

@@ -112,7 +112,7 @@ MainWindow::MainWindow(const Endpoints& endpoints, const std::filesystem::path& 
       *ui_, *ui_, *ui_, files_, *http_, spreadsheet_, codec_, endpoints, std::move(run_folder), {}});
 
   context_->state.job_observer = this;
-  locks_ = std::make_unique<JobLocks>(*this);
+  locks_ = std::make_unique<JobLocks>(*ui_);
   ui_->set_message_route([this](const QString& text) { return route_message(text); });
 
   connect_commands();

@@ -14,6 +14,7 @@
 #include "app/job_locks.h"
 #include "e2e_fixture.h"
 #include "ports/controls.h"
+#include "qt/window_ui.h"
 #include "templates/template_commands.h"
 #include "templates/template_store.h"
 
@@ -96,27 +97,34 @@ class JobsTest : public QObject {
     return timer;
   }
 
-  ControlState state_of(const char* name) {
-    const QWidget* w = s_.window().findChild<QWidget*>(QString::fromUtf8(name));
+  ControlState state_of(const QString& name) {
+    const QWidget* w = s_.window().findChild<QWidget*>(name);
     return w ? ControlState{w->isEnabled(), w->toolTip()} : ControlState{};
   }
 
+  // The object names of the controls every job locks.
+  QStringList locked_names() {
+    QStringList names;
+    for (const pagloom::AnyControl role : pagloom::JobLocks::kLocked)
+      names << s_.window().window_ui().widget(role.id)->objectName();
+    return names;
+  }
+
   // Every control a job of `kind` locks is disabled and says why, in `seen`.
-  static void verify_locked(const std::map<QString, ControlState>& seen, JobKind kind) {
-    for (const char* name : pagloom::JobLocks::locked_controls(kind)) {
-      const auto it = seen.find(QString::fromUtf8(name));
-      QVERIFY2(it != seen.end(), name);
-      QVERIFY2(!it->second.enabled, name);
+  void verify_locked(const std::map<QString, ControlState>& seen, JobKind kind) {
+    for (const QString& name : locked_names()) {
+      const auto it = seen.find(name);
+      QVERIFY2(it != seen.end(), qPrintable(name));
+      QVERIFY2(!it->second.enabled, qPrintable(name));
       QCOMPARE(it->second.tooltip, pagloom::JobLocks::reason(kind));
     }
   }
 
-  std::map<QString, ControlState> snapshot(JobKind kind) {
+  std::map<QString, ControlState> snapshot() {
     std::map<QString, ControlState> seen;
-    for (const char* name : pagloom::JobLocks::locked_controls(kind))
-      seen[QString::fromUtf8(name)] = state_of(name);
+    for (const QString& name : locked_names()) seen[name] = state_of(name);
     for (const char* name : {"按钮5", "按钮2", "编辑框1", "单选框4"})
-      seen[QString::fromUtf8(name)] = state_of(name);
+      seen[QString::fromUtf8(name)] = state_of(QString::fromUtf8(name));
     return seen;
   }
 
@@ -180,11 +188,11 @@ class JobsTest : public QObject {
     const QString id = mock_products(kKeywords[1], QStringLiteral("_totalnum"))[0].id;
     s_.controls().set_text(pagloom::kSingleLinkBox,
                            g(QStringLiteral("https://item.taobao.com/item.htm?id=") + id));
-    const std::map<QString, ControlState> before = snapshot(JobKind::kGeneration);
+    const std::map<QString, ControlState> before = snapshot();
 
     std::map<QString, ControlState> during;
     const auto attempt = when_logged(QStringLiteral("搜寻完毕"), [&] {
-      during = snapshot(JobKind::kGeneration);
+      during = snapshot();
       s_.window().findChild<QPushButton*>(QStringLiteral("按钮7"))->click();
     });
     E2E_DO(run());
@@ -193,7 +201,7 @@ class JobsTest : public QObject {
     for (const char* name : {"按钮5", "编辑框1", "单选框4"})
       QVERIFY2(during[QString::fromUtf8(name)].enabled, name);
     // Given back as they were.
-    const std::map<QString, ControlState> after = snapshot(JobKind::kGeneration);
+    const std::map<QString, ControlState> after = snapshot();
     for (const auto& [name, state] : before) {
       if (name == QStringLiteral("按钮2")) continue;  // a run's login probe disables it
       QVERIFY2(after.at(name).enabled == state.enabled, qPrintable(name));
@@ -218,7 +226,7 @@ class JobsTest : public QObject {
     QObject guard;
     connect(&s_.window(), &pagloom::MainWindow::jobBegan, &guard, [&](JobKind kind) {
       began.push_back(kind);
-      during = snapshot(JobKind::kConversion);
+      during = snapshot();
     });
     connect(&s_.window(), &pagloom::MainWindow::jobEnded, &guard,
             [&](JobKind kind) { ended.push_back(kind); });
