@@ -10,6 +10,10 @@
 
 namespace pagloom::testing {
 
+// The export address of the fake service host, before its comma-joined ids.
+inline constexpr std::string_view kExportPrefix =
+    "http://service.test/union/spread/selfservice/downloadAuctions.do?nid=";
+
 struct FakeWorld {
   FakeUi ui;
   FakeFileSystem files;

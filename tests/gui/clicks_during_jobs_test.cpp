@@ -148,12 +148,6 @@ class ClicksDuringJobsTest : public QObject {
     return MockServices::kMemberCentrePath;
   }
 
-  int requests_to(const QByteArray& prefix) {
-    const auto log = s_.mock().log();
-    return static_cast<int>(
-        std::count_if(log.begin(), log.end(), [&](const auto& r) { return r.path().startsWith(prefix); }));
-  }
-
   // Starts the job by its button, as a user does, and returns once it is over.
   void start(Job job) {
     E2E_FIND(button, QPushButton, s_.window(), is_run(job) ? "按钮1" : "按钮8");
@@ -321,7 +315,8 @@ class ClicksDuringJobsTest : public QObject {
         all_taken_in_job = all_taken_in_job && s_.ctx().state.job.has_value();
         since_post.invalidate();
       }
-      if (next >= steps.size() || !s_.ctx().state.job || requests_to(slow_path(job)) < 1) return;
+      if (next >= steps.size() || !s_.ctx().state.job || s_.mock().requests_starting(slow_path(job)) < 1)
+        return;
       QPoint at;
       QWidget* target = step_target(steps[next], &at);
       if (target && target->isVisible() && !target->isEnabled() && effect == Effect::Locked &&
@@ -380,7 +375,7 @@ class ClicksDuringJobsTest : public QObject {
     } else {
       const QStringList rows = converted_rows();
       if (effect == Effect::Stops) {
-        QCOMPARE(requests_to("/h.D"), 1);
+        QCOMPARE(s_.mock().requests_starting("/h.D"), 1);
         QVERIFY(s_.mock().requests_to(MockServices::kExportPath).empty());
         for (int r = 0; r < links_.size(); ++r)
           QCOMPARE(u(s_.controls().cell(pagloom::kLinkList, r, 2)), QStringLiteral("已停止"));
@@ -467,7 +462,7 @@ class ClicksDuringJobsTest : public QObject {
         }
         return;
       }
-      if (!s_.ctx().state.job || requests_to(slow_path(job)) < 1) return;
+      if (!s_.ctx().state.job || s_.mock().requests_starting(slow_path(job)) < 1) return;
       using Wsi = QWindowSystemInterface;
       Wsi::handleCloseEvent<Wsi::AsynchronousDelivery>(s_.window().windowHandle());
       posted = true;
@@ -481,7 +476,7 @@ class ClicksDuringJobsTest : public QObject {
     QVERIFY(open_after_answer);
     QCOMPARE(pagloom::MessageBoxes::questions(), QStringList{question});
     QVERIFY(!s_.window().isVisible());
-    QCOMPARE(requests_to(slow_path(job)), 1);
+    QCOMPARE(s_.mock().requests_starting(slow_path(job)), 1);
     if (job == Job::Run) {
       QVERIFY(u(s_.controls().text(pagloom::kLogBox)).endsWith(QStringLiteral("已停止生成。\r\n")));
     } else {

@@ -119,12 +119,6 @@ class LongRunTest : public QObject {
     return bar && bar->isVisible();
   }
 
-  int requests_starting(const QByteArray& prefix) {
-    const auto log = s_.mock().log();
-    return static_cast<int>(
-        std::count_if(log.begin(), log.end(), [&](const auto& r) { return r.path().startsWith(prefix); }));
-  }
-
  private Q_SLOTS:
   void initTestCase() {
     E2E_DO(s_.open());
@@ -200,7 +194,7 @@ class LongRunTest : public QObject {
     QTimer watch;
     watch.setInterval(5);
     connect(&watch, &QTimer::timeout, &watch, [&] {
-      if (clicked || requests_starting("/h.D") < 2) return;
+      if (clicked || s_.mock().requests_starting("/h.D") < 2) return;
       auto* stop = s_.window().findChild<QPushButton*>(QStringLiteral("按钮停止"));
       if (!stop || !stop->isVisible() || !stop->isEnabled()) return;
       clicked = true;
@@ -213,7 +207,7 @@ class LongRunTest : public QObject {
 
     QVERIFY(clicked);
     QCOMPARE(label_at_click, QStringLiteral("链接 0/5"));
-    QCOMPARE(requests_starting("/h.D"), 2);
+    QCOMPARE(s_.mock().requests_starting("/h.D"), 2);
     QVERIFY(s_.mock().requests_to(MockServices::kExportPath).empty());
     for (int r = 0; r < links.size(); ++r) {
       QCOMPARE(u(s_.controls().cell(pagloom::kLinkList, r, 2)), QStringLiteral("已停止"));
@@ -243,7 +237,7 @@ class LongRunTest : public QObject {
     QTimer watch;
     watch.setInterval(5);
     connect(&watch, &QTimer::timeout, &watch, [&] {
-      if (since_click.isValid() || requests_starting("/h.D") < 1 || !stop->isVisible()) return;
+      if (since_click.isValid() || s_.mock().requests_starting("/h.D") < 1 || !stop->isVisible()) return;
       post_click(stop);
       since_click.start();
     });
@@ -259,7 +253,7 @@ class LongRunTest : public QObject {
     QVERIFY2(taken_after_ms >= 0 && taken_after_ms < 1000, qPrintable(QString::number(taken_after_ms)));
     QVERIFY(stop_seen);
     QVERIFY(disabled_when_taken);
-    QCOMPARE(requests_starting("/h.D"), 1);
+    QCOMPARE(s_.mock().requests_starting("/h.D"), 1);
     QVERIFY(s_.mock().requests_to(MockServices::kExportPath).empty());
     for (int r = 0; r < 2; ++r)
       QCOMPARE(u(s_.controls().cell(pagloom::kLinkList, r, 2)), QStringLiteral("已停止"));

@@ -1,5 +1,7 @@
 #include "mock/mock_services.h"
 
+#include <algorithm>
+
 #include <sys/socket.h>
 #include <QElapsedTimer>
 #include <QHash>
@@ -744,6 +746,12 @@ std::vector<MockRequest> MockServices::requests_to(const QByteArray& path) const
   for (MockRequest& request : log())
     if (request.path() == path) found.push_back(std::move(request));
   return found;
+}
+
+int MockServices::requests_starting(const QByteArray& prefix) const {
+  const std::vector<MockRequest> all = log();
+  return static_cast<int>(std::count_if(all.begin(), all.end(),
+                                        [&](const MockRequest& r) { return r.path().startsWith(prefix); }));
 }
 
 void MockServices::clear_log() {

@@ -127,6 +127,8 @@ class MockServices final {
   // Requests in arrival order; safe from any thread.
   [[nodiscard]] std::vector<MockRequest> log() const;
   [[nodiscard]] std::vector<MockRequest> requests_to(const QByteArray& path) const;
+  // How many requests went to a path starting with `prefix`.
+  [[nodiscard]] int requests_starting(const QByteArray& prefix) const;
   // Milliseconds spent writing export workbooks (a child process each) since
   // the log was last cleared: the stand-in's own share of a batch's time.
   [[nodiscard]] qint64 export_writer_ms() const;

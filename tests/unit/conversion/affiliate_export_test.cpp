@@ -14,11 +14,9 @@ namespace {
 
 using testing::FakeHttp;
 using testing::FakeWorld;
+using testing::kExportPrefix;
 using Rows = std::vector<std::vector<Text>>;
 using Status = SheetRecords::Status;
-
-constexpr std::string_view kExportPrefix =
-    "http://service.test/union/spread/selfservice/downloadAuctions.do?nid=";
 
 class ExportTest : public ::testing::Test {
  protected:

@@ -20,7 +20,6 @@ namespace pagloom::testing {
 namespace {
 
 constexpr auto kList = kWorkingList;
-constexpr std::string_view kExport = "http://service.test/union/spread/selfservice/downloadAuctions.do?nid=";
 
 Text product_lines(std::string_view title) {
   return text_concat("开始搜寻", title, "的信息\r\n搜寻", title, "完毕\r\n");
@@ -49,7 +48,7 @@ class LinkWorld : public FakeWorld {
     ui.texts[kTailBox] = "<p>end</p>";
     ctx.state.current_keyword = "kw";
     http.handler = [this](const HttpRequest& r) {
-      if (r.url.rfind(kExport, 0) == 0) return FakeHttp::ok("XLS" + r.url.substr(kExport.size()));
+      if (r.url.rfind(kExportPrefix, 0) == 0) return FakeHttp::ok("XLS" + r.url.substr(kExportPrefix.size()));
       for (int row = 0; row < ui.row_count(kList); ++row) {
         const Text id = ui.cell(kList, row, 0);
         if (r.url ==
@@ -89,7 +88,7 @@ class LinkWorld : public FakeWorld {
   std::vector<Text> exports() const {
     std::vector<Text> out;
     for (const HttpRequest& r : http.requests)
-      if (r.url.rfind(kExport, 0) == 0) out.push_back(r.url.substr(kExport.size()));
+      if (r.url.rfind(kExportPrefix, 0) == 0) out.push_back(r.url.substr(kExportPrefix.size()));
     return out;
   }
   Text page() const { return without_record(files.content("/run/单页生成/模板/T/kw.htm")); }
@@ -279,7 +278,7 @@ TEST(AffiliateLinks, ABrokenExportIsTriedAgainThenThePageUsesProductAddresses) {
       const auto handler = w.http.handler;
       w.http.handler = [&](const HttpRequest& r) {
         if (r.url == "http://member.test/") return FakeHttp::ok("<a>退出</a>");
-        if (r.url.rfind(kExport, 0) == 0 && exports++ < good_after) return fault.answer;
+        if (r.url.rfind(kExportPrefix, 0) == 0 && exports++ < good_after) return fault.answer;
         return handler(r);
       };
       const auto sheets = w.spreadsheet.handler;
